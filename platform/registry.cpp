@@ -1,0 +1,105 @@
+#include "platform/registry.h"
+
+#include <windows.h>
+
+namespace {
+
+// Owner of an open registry key.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    ~RegistryKey()
+    {
+        if (key_)
+            RegCloseKey(key_);
+    }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    HKEY get() const { return key_; }
+    HKEY* put() { return &key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+HKEY RootKey(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentConfig: return HKEY_CURRENT_CONFIG;
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users: return HKEY_USERS;
+    }
+    return nullptr;
+}
+
+struct KeyAndName {
+    Text key;
+    Text name;  // empty: the key's default value
+};
+
+// Splits at the last backslash that is a character of its own: in code page 936 a
+// trail byte can be 0x5C.
+KeyAndName SplitValuePath(const Text& path)
+{
+    size_t last = Text::npos;
+    for (size_t i = 0; i < path.size();) {
+        unsigned char byte = static_cast<unsigned char>(path[i]);
+        if (byte == '\\')
+            last = i;
+        i += (byte >= 0x80 && IsDBCSLeadByteEx(CP_ACP, byte) && i + 1 < path.size()) ? 2 : 1;
+    }
+    if (last == Text::npos)
+        return {Text(), path};
+    return {path.substr(0, last), path.substr(last + 1)};
+}
+
+}  // namespace
+
+bool WriteRegistryValue(RegistryRoot root, const Text& path, const Text& value)
+{
+    HKEY rootKey = RootKey(root);
+    if (!rootKey)
+        return false;
+    KeyAndName target = SplitValuePath(path.c_str());
+    RegistryKey key;
+    if (RegCreateKeyExA(rootKey, target.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                        key.put(), nullptr) != ERROR_SUCCESS)
+        return false;
+    const char* data = value.c_str();
+    DWORD size = static_cast<DWORD>(std::char_traits<char>::length(data) + 1);
+    return RegSetValueExA(key.get(), target.name.empty() ? nullptr : target.name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+Text ReadRegistryValue(RegistryRoot root, const Text& path, const Text& fallback)
+{
+    HKEY rootKey = RootKey(root);
+    if (!rootKey)
+        return fallback;
+    KeyAndName target = SplitValuePath(path.c_str());
+    RegistryKey key;
+    if (RegOpenKeyExA(rootKey, target.key.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+        return fallback;
+    const char* name = target.name.empty() ? nullptr : target.name.c_str();
+    // The value can change between the size query and the read: retry with the new size.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExA(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            return fallback;
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            return fallback;
+        Text data(size + 1, '\0');
+        LONG status = RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            return fallback;
+        // Stored data need not carry its terminating zero; the text ends at the first one.
+        data.resize(size);
+        return Text(data.c_str());
+    }
+    return fallback;
+}
