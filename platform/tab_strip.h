@@ -10,6 +10,7 @@
 #include <string>
 
 
+#include "platform/image_list.h"
 #include "platform/types.h"
 
 class TabStrip {
@@ -58,9 +59,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
-
-// Image lists as bytes: the stream ImageList_Write makes, read back with ImageList_Read.
-// Adds picture (ICO, PNG, BMP, GIF or JPEG bytes, scaled to the list's image size;
-// pixel (0, 0) is the transparent colour unless the picture has alpha) and returns its
-// index, or -1 when the list or the picture cannot be read.
-int ImageListAddPicture(ByteSet& imageListBytes, const ByteSet& picture);

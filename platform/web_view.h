@@ -41,7 +41,9 @@ public:
     void RunCommand(int command);             // Command values; others do nothing
 
     void SetBounds(const RECT& rect);         // parent client pixels
+    RECT Bounds() const;                      // parent client pixels
     void SetVisible(bool visible);
+    bool Visible() const;
     void Focus();
 
     // Lets the control see keyboard messages before the message loop translates them
@@ -51,9 +53,10 @@ public:
     // The sink's own entry, as the control calls it: DWebBrowserEvents2::Invoke.
     HRESULT InvokeEvent(DISPID dispId, DISPPARAMS* params);
 
+    struct Host;  // the container's state; opaque outside web_view.cpp
+
 private:
     WebView();
-    struct Host;
     std::unique_ptr<Host> host;
 };
 

@@ -1,0 +1,67 @@
+#include "platform/http_fetch.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+namespace {
+
+struct InternetHandle {
+    HINTERNET handle = nullptr;
+    explicit InternetHandle(HINTERNET handle) : handle(handle) {}
+    ~InternetHandle() { if (handle) InternetCloseHandle(handle); }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+};
+
+bool HasWebScheme(const Text& url) {
+    auto startsWith = [&](const char* prefix) {
+        size_t n = strlen(prefix);
+        return url.size() > n && _strnicmp(url.c_str(), prefix, n) == 0;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
+    InternetSetOptionA(handle, option, &ms, sizeof(ms));
+}
+
+}  // namespace
+
+ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits) {
+    if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos) return ByteSet();
+    InternetHandle session(InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!session.handle) return ByteSet();
+    SetTimeout(session.handle, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeoutMs);
+    SetTimeout(session.handle, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.receiveTimeoutMs);
+    SetTimeout(session.handle, INTERNET_OPTION_SEND_TIMEOUT, limits.receiveTimeoutMs);
+    DWORD retries = 0;  // one attempt: a dead server must not cost several time-outs
+    InternetSetOptionA(session.handle, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof(retries));
+
+    DWORD start = GetTickCount();
+    const DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                        INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
+    InternetHandle request(InternetOpenUrlA(session.handle, url.c_str(), nullptr, 0, flags, 0));
+    if (!request.handle) return ByteSet();
+
+    DWORD status = 0, size = sizeof(status);
+    if (!HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+        status < 200 || status > 299)
+        return ByteSet();
+    DWORD length = 0;
+    size = sizeof(length);
+    if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
+        length > limits.maxBytes)
+        return ByteSet();
+
+    ByteSet body;
+    unsigned char buffer[16 * 1024];
+    for (;;) {
+        if (GetTickCount() - start > limits.totalTimeoutMs) return ByteSet();
+        DWORD read = 0;
+        if (!InternetReadFile(request.handle, buffer, sizeof(buffer), &read)) return ByteSet();
+        if (read == 0) break;
+        if (body.size() + read > limits.maxBytes) return ByteSet();
+        body.insert(body.end(), buffer, buffer + read);
+    }
+    return body;
+}

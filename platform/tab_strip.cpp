@@ -1,0 +1,331 @@
+#include "platform/tab_strip.h"
+
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
+
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const int HEADER_IMAGE_SIZE = 16;
+const int TOOLTIP_MAX_WIDTH = 600;  // any width turns on multi-line tips (CR LF breaks)
+
+std::wstring ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring result(chars, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &result[0], chars);
+    return result;
+}
+
+// Owns an image list.
+struct ImageListOwner {
+    HIMAGELIST list = nullptr;
+    ImageListOwner() = default;
+    explicit ImageListOwner(HIMAGELIST list) : list(list) {}
+    ~ImageListOwner() { if (list) ImageList_Destroy(list); }
+    ImageListOwner(const ImageListOwner&) = delete;
+    ImageListOwner& operator=(const ImageListOwner&) = delete;
+    void Reset(HIMAGELIST other) { if (list && list != other) ImageList_Destroy(list); list = other; }
+    HIMAGELIST Release() { HIMAGELIST result = list; list = nullptr; return result; }
+};
+
+HIMAGELIST CreateHeaderImageList() {
+    return ImageList_Create(HEADER_IMAGE_SIZE, HEADER_IMAGE_SIZE, ILC_COLOR32 | ILC_MASK, 2, 4);
+}
+
+}  // namespace
+
+
+struct TabStrip::Impl {
+    struct Page {
+        bool stored = false;
+        std::string tooltip;
+        int images[3] = {-1, -1, -1};
+    };
+
+    HWND window = nullptr;
+    HWND tooltip = nullptr;
+    WNDPROC baseProc = nullptr;
+    ImageListOwner images;
+    Events events;
+    std::vector<Page> pages;
+    int toolCount = 0;
+
+    int HitTest(LPARAM lParam) const {
+        TCHITTESTINFO hit = {};
+        hit.pt.x = (short)LOWORD(lParam);
+        hit.pt.y = (short)HIWORD(lParam);
+        return (int)SendMessageW(window, TCM_HITTEST, 0, (LPARAM)&hit);
+    }
+
+    // Tools follow the headers: one per page with a tooltip, keyed by page index, so
+    // every insert, delete, scroll or resize rebuilds them from the current rectangles.
+    void RefreshTooltips() {
+        if (!tooltip || !window) return;
+        for (int id = 0; id < toolCount; ++id) {
+            TTTOOLINFOW tool = {};
+            tool.cbSize = sizeof(tool);
+            tool.hwnd = window;
+            tool.uId = (UINT_PTR)id;
+            SendMessageW(tooltip, TTM_DELTOOLW, 0, (LPARAM)&tool);
+        }
+        toolCount = (int)pages.size();
+        for (int id = 0; id < toolCount; ++id) {
+            if (pages[id].tooltip.empty()) continue;
+            std::wstring text = ToWide(pages[id].tooltip);
+            TTTOOLINFOW tool = {};
+            tool.cbSize = sizeof(tool);
+            tool.uFlags = TTF_SUBCLASS;
+            tool.hwnd = window;
+            tool.uId = (UINT_PTR)id;
+            SendMessageW(window, TCM_GETITEMRECT, id, (LPARAM)&tool.rect);
+            tool.lpszText = &text[0];
+            SendMessageW(tooltip, TTM_ADDTOOLW, 0, (LPARAM)&tool);
+        }
+    }
+
+    void ShowImage(int index) {
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        item.iImage = pages[index].images[0];
+        SendMessageW(window, TCM_SETITEMW, index, (LPARAM)&item);
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!impl) return DefWindowProcW(window, message, wParam, lParam);
+    WNDPROC base = impl->baseProc;
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        // The press is reported before the control selects the page: a press on the
+        // new-tab page must be able to put a new tab in its place first.
+        int index = impl->HitTest(lParam);
+        if (index >= 0 && impl->events.headerPressed) {
+            std::function<void(int)> call = impl->events.headerPressed;
+            call(index);
+            if (!IsWindow(window) || GetWindowLongPtrW(window, GWLP_USERDATA) != (LONG_PTR)impl)
+                return 0;
+        }
+        int before = (int)CallWindowProcW(base, window, TCM_GETCURSEL, 0, 0);
+        LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        int after = (int)CallWindowProcW(base, window, TCM_GETCURSEL, 0, 0);
+        if (after != before && impl->events.currentChanged) {
+            std::function<void()> call = impl->events.currentChanged;
+            call();
+        }
+        return result;
+    }
+    case WM_LBUTTONDBLCLK: {
+        LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        if (impl->events.doubleClicked) {
+            std::function<void(int, int, int)> call = impl->events.doubleClicked;
+            call((short)LOWORD(lParam), (short)HIWORD(lParam), (int)wParam);
+        }
+        return result;
+    }
+    case WM_RBUTTONUP: {
+        LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        int index = impl->HitTest(lParam);
+        if (index >= 0 && impl->events.headerRightReleased) {
+            std::function<void(int)> call = impl->events.headerRightReleased;
+            call(index);
+        }
+        return result;
+    }
+    case WM_SIZE:
+    case WM_HSCROLL:
+    case WM_SETFONT: {
+        LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        impl->RefreshTooltips();
+        return result;
+    }
+    case WM_NCDESTROY: {
+        // The parent may destroy us before the owner object goes.
+        SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)base);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (impl->tooltip) { DestroyWindow(impl->tooltip); impl->tooltip = nullptr; }
+        impl->window = nullptr;
+        return CallWindowProcW(base, window, message, wParam, lParam);
+    }
+    }
+    return CallWindowProcW(base, window, message, wParam, lParam);
+}
+
+TabStrip::TabStrip() : impl(new Impl) {}
+
+TabStrip::~TabStrip() {
+    if (impl->window) DestroyWindow(impl->window);  // WM_NCDESTROY takes the tooltip along
+    if (impl->tooltip) DestroyWindow(impl->tooltip);
+}
+
+std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT font, int controlId) {
+    if (!parent) return nullptr;
+    INITCOMMONCONTROLSEX init = {sizeof(init), ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&init);
+    std::unique_ptr<TabStrip> strip(new TabStrip);
+    Impl& s = *strip->impl;
+    // Never takes the focus: the pages' web views and the address box keep it.
+    s.window = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER,
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                               parent, (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    if (!s.window) return nullptr;
+    s.images.Reset(CreateHeaderImageList());
+    if (!s.images.list) return nullptr;
+    SendMessageW(s.window, TCM_SETIMAGELIST, 0, (LPARAM)s.images.list);
+    if (font) SendMessageW(s.window, WM_SETFONT, (WPARAM)font, FALSE);
+
+    s.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                s.window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (s.tooltip) SendMessageW(s.tooltip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+
+    SetWindowLongPtrW(s.window, GWLP_USERDATA, (LONG_PTR)&s);
+    s.baseProc = (WNDPROC)SetWindowLongPtrW(s.window, GWLP_WNDPROC, (LONG_PTR)Impl::WindowProc);
+    return strip;
+}
+
+HWND TabStrip::Window() const { return impl->window; }
+
+void TabStrip::SetEvents(Events events) { impl->events = std::move(events); }
+
+int TabStrip::TabCount() const { return (int)impl->pages.size(); }
+
+int TabStrip::TabInsert(const std::string& caption, int index, int image1, int image2, int image3, bool stored) {
+    if (!impl->window) return -1;
+    int count = TabCount();
+    if (index < 0) index = 0;
+    if (index > count) index = count;
+    std::wstring text = ToWide(caption);
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
+    item.pszText = &text[0];
+    if (text.empty()) { static wchar_t none[] = L""; item.pszText = none; }
+    item.iImage = image1;
+    int at = (int)SendMessageW(impl->window, TCM_INSERTITEMW, index, (LPARAM)&item);
+    if (at < 0) return -1;
+    Impl::Page page;
+    page.stored = stored;
+    page.images[0] = image1;
+    page.images[1] = image2;
+    page.images[2] = image3;
+    impl->pages.insert(impl->pages.begin() + at, page);
+    impl->RefreshTooltips();
+    return at;
+}
+
+bool TabStrip::TabDelete(int index) {
+    if (!impl->window || index < 0 || index >= TabCount() || impl->pages[index].stored) return false;
+    if (!SendMessageW(impl->window, TCM_DELETEITEM, index, 0)) return false;
+    impl->pages.erase(impl->pages.begin() + index);
+    impl->RefreshTooltips();
+    return true;
+}
+
+bool TabStrip::TabSetCaption(int index, const std::string& caption) {
+    if (!impl->window || index < 0 || index >= TabCount()) return false;
+    std::wstring text = ToWide(caption);
+    static wchar_t none[] = L"";
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.empty() ? none : &text[0];
+    bool done = SendMessageW(impl->window, TCM_SETITEMW, index, (LPARAM)&item) != 0;
+    impl->RefreshTooltips();  // a new caption changes the header widths
+    return done;
+}
+
+std::string TabStrip::TabCaption(int index) const {
+    if (!impl->window || index < 0 || index >= TabCount()) return std::string();
+    wchar_t buffer[1024] = {};
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = (int)(sizeof(buffer) / sizeof(buffer[0]));
+    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item)) return std::string();
+    const wchar_t* text = item.pszText ? item.pszText : buffer;
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return std::string();
+    std::string result(bytes - 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], bytes, nullptr, nullptr);
+    return result;
+}
+
+bool TabStrip::TabSetTooltip(int index, const std::string& tooltip) {
+    if (index < 0 || index >= TabCount()) return false;
+    impl->pages[index].tooltip = tooltip;
+    impl->RefreshTooltips();
+    return true;
+}
+
+std::string TabStrip::TabTooltip(int index) const {
+    if (index < 0 || index >= TabCount()) return std::string();
+    return impl->pages[index].tooltip;
+}
+
+bool TabStrip::TabSetImages(int index, int image1, int image2, int image3) {
+    if (!impl->window || index < 0 || index >= TabCount()) return false;
+    Impl::Page& page = impl->pages[index];
+    page.images[0] = image1;
+    page.images[1] = image2;
+    page.images[2] = image3;
+    impl->ShowImage(index);
+    return true;
+}
+
+int TabStrip::TabImage(int index) const {
+    if (!impl->window || index < 0 || index >= TabCount()) return -1;
+    TCITEMW item = {};
+    item.mask = TCIF_IMAGE;
+    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item)) return -1;
+    return item.iImage;
+}
+
+int TabStrip::CurrentPage() const {
+    if (!impl->window) return -1;
+    return (int)SendMessageW(impl->window, TCM_GETCURSEL, 0, 0);
+}
+
+void TabStrip::SetCurrentPage(int index) {
+    if (!impl->window || index < 0 || index >= TabCount()) return;
+    SendMessageW(impl->window, TCM_SETCURSEL, index, 0);
+    impl->RefreshTooltips();  // selecting can scroll the headers
+    if (impl->events.currentChanged) {
+        std::function<void()> call = impl->events.currentChanged;
+        call();
+    }
+}
+
+ByteSet TabStrip::HeaderImageList() const { return ImageListToBytes(impl->images.list); }
+
+bool TabStrip::SetHeaderImageList(const ByteSet& bytes) {
+    HIMAGELIST list = ImageListFromBytes(bytes);
+    if (!list) return false;
+    if (impl->window) SendMessageW(impl->window, TCM_SETIMAGELIST, 0, (LPARAM)list);
+    impl->images.Reset(list);
+    if (impl->window) InvalidateRect(impl->window, nullptr, TRUE);
+    return true;
+}
+
+int TabStrip::HeaderImageCount() const {
+    return impl->images.list ? ImageList_GetImageCount(impl->images.list) : 0;
+}
+
+void TabStrip::SetBounds(const RECT& rect) {
+    if (!impl->window) return;
+    SetWindowPos(impl->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TabStrip::Bounds() const {
+    RECT rect = {};
+    if (!impl->window) return rect;
+    GetWindowRect(impl->window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(impl->window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}

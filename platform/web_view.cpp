@@ -1,0 +1,538 @@
+#include "platform/web_view.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+#include <ocidl.h>
+#include <ole2.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const wchar_t HOST_CLASS_NAME[] = L"KestowWebViewHost";
+
+// A NewWindow3 that follows a NewWindow2 this soon belongs to the same request: the
+// control raises both for one window, and the page must open one tab, not two.
+const DWORD NEW_WINDOW_PAIR_MS = 1000;
+
+std::vector<WebView*>& LiveViews() {
+    static std::vector<WebView*> views;
+    return views;
+}
+
+std::string ToAnsi(const wchar_t* text, int length = -1) {
+    if (!text || length == 0) return std::string();
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string result(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, length, &result[0], bytes, nullptr, nullptr);
+    if (length < 0 && !result.empty()) result.pop_back();  // the converted terminator
+    return result;
+}
+
+std::wstring ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring result(chars, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &result[0], chars);
+    return result;
+}
+
+// Owns one BSTR.
+class Bstr {
+public:
+    explicit Bstr(const std::wstring& text) : value(SysAllocStringLen(text.data(), (UINT)text.size())) {}
+    Bstr() = default;
+    ~Bstr() { SysFreeString(value); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR Get() const { return value; }
+    BSTR* Out() { SysFreeString(value); value = nullptr; return &value; }
+private:
+    BSTR value = nullptr;
+};
+
+// The one text argument of TitleChange and StatusTextChange; a by-reference BSTR is
+// accepted as well, since callers other than the control may pass one.
+bool ReadTextArgument(const VARIANTARG& arg, std::string& text) {
+    if (arg.vt == VT_BSTR) { text = ToAnsi(arg.bstrVal, (int)SysStringLen(arg.bstrVal)); return true; }
+    if (arg.vt == (VT_BSTR | VT_BYREF) && arg.pbstrVal) {
+        text = ToAnsi(*arg.pbstrVal, (int)SysStringLen(*arg.pbstrVal));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The COM side of the host: client site, in-place site and frame, and the event sink.
+// It is reference counted by the control, so it can outlive its WebView; Detach cuts
+// the link and every later call answers as if there were no host.
+class WebViewSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+public:
+    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window) {}
+    void Detach() { owner = nullptr; window = nullptr; activeObject.Reset(); }
+    IOleInPlaceActiveObject* ActiveObject() const { return activeObject.Get(); }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite) *object = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *object = static_cast<IOleInPlaceSite*>(this);
+        else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) *object = static_cast<IOleInPlaceFrame*>(this);
+        else return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG left = InterlockedDecrement(&refs);
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+        if (moniker) *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** container) override {
+        if (container) *container = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    // IOleWindow (shared by the in-place site and the frame)
+    STDMETHODIMP GetWindow(HWND* result) override {
+        if (!result) return E_POINTER;
+        *result = window;
+        return window ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+    // IOleInPlaceSite
+    STDMETHODIMP CanInPlaceActivate() override { return window ? S_OK : S_FALSE; }
+    STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                  LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+        if (frame) { *frame = this; AddRef(); }
+        if (document) *document = nullptr;
+        RECT client = {};
+        if (window) GetClientRect(window, &client);
+        if (position) *position = client;
+        if (clip) *clip = client;
+        if (info) {
+            info->fMDIApp = FALSE;
+            info->hwndFrame = window ? GetAncestor(window, GA_ROOT) : nullptr;
+            info->haccel = nullptr;
+            info->cAccelEntries = 0;
+        }
+        return window ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override { activeObject.Reset(); return S_OK; }
+    STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+    STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+    STDMETHODIMP OnPosRectChange(LPCRECT rect) override {
+        // The control asks for a new rectangle; it lives in our window, so it gets ours.
+        ComPtr<IOleInPlaceObject> inPlace;
+        if (owner && rect && window && InPlaceObject(inPlace)) {
+            RECT client;
+            GetClientRect(window, &client);
+            inPlace->SetObjectRects(&client, &client);
+        }
+        return S_OK;
+    }
+
+    // IOleInPlaceUIWindow
+    STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+    STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+        activeObject = owner ? object : nullptr;
+        return S_OK;
+    }
+
+    // IOleInPlaceFrame
+    STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+    STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+    STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+    STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+    std::function<bool(ComPtr<IOleInPlaceObject>&)> inPlaceObjectSource;
+
+private:
+    ~WebViewSite() = default;
+    bool InPlaceObject(ComPtr<IOleInPlaceObject>& result) {
+        return inPlaceObjectSource && inPlaceObjectSource(result) && result;
+    }
+
+    LONG refs = 1;
+    WebView* owner;
+    HWND window;
+    ComPtr<IOleInPlaceActiveObject> activeObject;
+};
+
+// DWebBrowserEvents2: a dispatch interface only, so Invoke is all that matters.
+class WebViewEventSink final : public IDispatch {
+public:
+    explicit WebViewEventSink(WebView* owner) : owner(owner) {}
+    void Detach() { owner = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG left = InterlockedDecrement(&refs);
+        if (left == 0) delete this;
+        return left;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        return owner ? owner->InvokeEvent(dispId, params) : S_OK;
+    }
+
+private:
+    ~WebViewEventSink() = default;
+    LONG refs = 1;
+    WebView* owner;
+};
+
+struct WebView::Host {
+    HWND window = nullptr;
+    WebViewSite* site = nullptr;
+    WebViewEventSink* sink = nullptr;
+    ComPtr<IOleObject> oleObject;
+    ComPtr<IWebBrowser2> browser;
+    ComPtr<IOleInPlaceObject> inPlaceObject;
+    ComPtr<IConnectionPoint> connectionPoint;
+    DWORD adviseCookie = 0;
+
+    Events events;
+    std::string title;
+    std::string statusText;
+    bool silent = false;
+
+    DWORD lastNewWindow2Tick = 0;
+    bool newWindow2Pending = false;
+    bool newWindow2Answer = true;
+
+    // Lets an event handler destroy the view that raised the event: the raise checks
+    // this before touching the view again.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    void Teardown();
+    void FitControl();
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static bool RegisterWindowClass();
+};
+
+void WebView::Host::Teardown() {
+    if (connectionPoint) {
+        connectionPoint->Unadvise(adviseCookie);
+        connectionPoint.Reset();
+    }
+    if (sink) { sink->Detach(); sink->Release(); sink = nullptr; }
+    // Deactivate before closing: Close on an active object leaves its windows behind
+    // on some versions of the control.
+    if (inPlaceObject) {
+        inPlaceObject->InPlaceDeactivate();
+        inPlaceObject.Reset();
+    }
+    browser.Reset();
+    if (oleObject) {
+        oleObject->Close(OLECLOSE_NOSAVE);
+        oleObject->SetClientSite(nullptr);
+        oleObject.Reset();
+    }
+    if (site) { site->Detach(); site->Release(); site = nullptr; }
+}
+
+void WebView::Host::FitControl() {
+    if (!inPlaceObject || !window) return;
+    RECT client;
+    GetClientRect(window, &client);
+    inPlaceObject->SetObjectRects(&client, &client);
+}
+
+LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_SIZE:
+        if (host) host->FitControl();
+        return 0;
+    case WM_SETFOCUS:
+        // Focus given to the host belongs to the page inside it.
+        if (host && host->oleObject) {
+            RECT client;
+            GetClientRect(window, &client);
+            host->oleObject->DoVerb(OLEIVERB_UIACTIVATE, nullptr, host->site, 0, window, &client);
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the control paints all of it; erasing would only flicker
+    case WM_DESTROY:
+        // The parent can go first and take our window with it; the control must not
+        // outlive the window it was activated in.
+        if (host) host->Teardown();
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool WebView::Host::RegisterWindowClass() {
+    static bool registered = false;
+    if (registered) return true;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = HOST_CLASS_NAME;
+    registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return registered;
+}
+
+namespace {
+
+bool EnsureOle() {
+    // OLE stays initialised for the life of the thread: undoing it each time a view
+    // goes would unload and reload the control's libraries on every tab.
+    static bool ready = false;
+    if (ready) return true;
+    HRESULT hr = OleInitialize(nullptr);
+    ready = SUCCEEDED(hr);
+    return ready;
+}
+
+}  // namespace
+
+WebView::WebView() : host(new Host) {}
+
+WebView::~WebView() {
+    auto& views = LiveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    *host->alive = false;
+    host->Teardown();
+    if (host->window && IsWindow(host->window)) {
+        SetWindowLongPtrW(host->window, GWLP_USERDATA, 0);
+        DestroyWindow(host->window);
+    }
+}
+
+std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId) {
+    if (!parent || !EnsureOle() || !Host::RegisterWindowClass()) return nullptr;
+    std::unique_ptr<WebView> view(new WebView);
+    Host& h = *view->host;
+    h.window = CreateWindowExW(0, HOST_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                               parent, (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    if (!h.window) return nullptr;
+
+    h.site = new WebViewSite(view.get(), h.window);
+    Host* hostPointer = &h;
+    h.site->inPlaceObjectSource = [hostPointer](ComPtr<IOleInPlaceObject>& result) {
+        result = hostPointer->inPlaceObject;
+        return true;
+    };
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&h.oleObject))))
+        return nullptr;
+    if (FAILED(h.oleObject->SetClientSite(h.site))) return nullptr;
+    OleSetContainedObject(h.oleObject.Get(), TRUE);
+
+    RECT client;
+    GetClientRect(h.window, &client);
+    if (FAILED(h.oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, h.site, 0, h.window, &client)))
+        return nullptr;
+    if (FAILED(h.oleObject.As(&h.browser)) || FAILED(h.oleObject.As(&h.inPlaceObject))) return nullptr;
+    h.inPlaceObject->SetObjectRects(&client, &client);
+
+    ComPtr<IConnectionPointContainer> container;
+    if (SUCCEEDED(h.oleObject.As(&container)) &&
+        SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &h.connectionPoint))) {
+        h.sink = new WebViewEventSink(view.get());
+        if (FAILED(h.connectionPoint->Advise(h.sink, &h.adviseCookie))) {
+            h.connectionPoint.Reset();
+            h.sink->Detach();
+            h.sink->Release();
+            h.sink = nullptr;
+        }
+    }
+    SetWindowLongPtrW(h.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&h));
+    LiveViews().push_back(view.get());
+    return view;
+}
+
+HWND WebView::Window() const { return host->window; }
+
+void WebView::SetEvents(Events events) { host->events = std::move(events); }
+
+bool WebView::Navigate(const std::string& address) {
+    if (!host->browser) return false;
+    Bstr url(ToWide(address));
+    VARIANT empty;
+    VariantInit(&empty);
+    // Navigate, not a property write: it loads again also when the address is the
+    // one already shown, which is what Go on an unchanged address must do.
+    return SUCCEEDED(host->browser->Navigate(url.Get(), &empty, &empty, &empty, &empty));
+}
+
+std::string WebView::Address() const {
+    if (!host->browser) return std::string();
+    Bstr location;
+    if (FAILED(host->browser->get_LocationURL(location.Out())) || !location.Get()) return std::string();
+    return ToAnsi(location.Get(), (int)SysStringLen(location.Get()));
+}
+
+std::string WebView::Title() const { return host->title; }
+
+std::string WebView::StatusText() const { return host->statusText; }
+
+void WebView::SetSilent(bool silent) {
+    host->silent = silent;
+    if (host->browser) host->browser->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+bool WebView::Silent() const {
+    VARIANT_BOOL value = VARIANT_FALSE;
+    if (host->browser && SUCCEEDED(host->browser->get_Silent(&value))) return value != VARIANT_FALSE;
+    return host->silent;
+}
+
+void WebView::RunCommand(int command) {
+    if (!host->browser) return;
+    switch (command) {
+    case COMMAND_FORWARD: host->browser->GoForward(); break;
+    case COMMAND_BACK: host->browser->GoBack(); break;
+    case COMMAND_REFRESH: host->browser->Refresh(); break;
+    default: break;
+    }
+}
+
+void WebView::SetBounds(const RECT& rect) {
+    if (!host->window) return;
+    SetWindowPos(host->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT WebView::Bounds() const {
+    RECT rect = {};
+    if (!host->window) return rect;
+    GetWindowRect(host->window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(host->window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void WebView::SetVisible(bool visible) {
+    if (host->window) ShowWindow(host->window, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool WebView::Visible() const { return host->window && (GetWindowLongW(host->window, GWL_STYLE) & WS_VISIBLE); }
+
+void WebView::Focus() {
+    if (!host->window) return;
+    SetFocus(host->window);  // WM_SETFOCUS passes it on to the control's own window
+}
+
+bool WebView::PreTranslateMessage(MSG* msg) {
+    if (!msg || !host->window || !host->site) return false;
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+    if (msg->hwnd != host->window && !IsChild(host->window, msg->hwnd)) return false;
+    ComPtr<IOleInPlaceActiveObject> active = host->site->ActiveObject();
+    if (!active && host->browser) host->browser.As(&active);
+    // Tab, arrows, Ctrl+C and the like: the page's own keys, handled before the message
+    // loop's TranslateMessage and the dialog navigation could take them.
+    return active && active->TranslateAccelerator(msg) == S_OK;
+}
+
+HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params) {
+    std::weak_ptr<bool> alive = host->alive;
+    auto raise = [&](const std::function<void()>& handler) {
+        if (!handler) return;
+        std::function<void()> call = handler;  // the handler may replace or destroy ours
+        call();
+    };
+    switch (dispId) {
+    case DISPID_STATUSTEXTCHANGE: {
+        if (!params || params->cArgs < 1 || !ReadTextArgument(params->rgvarg[0], host->statusText))
+            return E_INVALIDARG;
+        raise(host->events.statusTextChanged);
+        return S_OK;
+    }
+    case DISPID_TITLECHANGE: {
+        if (!params || params->cArgs < 1 || !ReadTextArgument(params->rgvarg[0], host->title))
+            return E_INVALIDARG;
+        raise(host->events.titleChanged);
+        return S_OK;
+    }
+    case DISPID_NEWWINDOW2:
+    case DISPID_NEWWINDOW3: {
+        // Arguments arrive last first: NewWindow2 (ppDisp, Cancel) puts Cancel at 0,
+        // NewWindow3 (ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl) at cArgs - 2.
+        unsigned needed = dispId == DISPID_NEWWINDOW2 ? 2 : 5;
+        if (!params || params->cArgs < needed) return E_INVALIDARG;
+        VARIANTARG& cancelArg = params->rgvarg[params->cArgs - 2];
+        if (cancelArg.vt != (VT_BOOL | VT_BYREF) || !cancelArg.pboolVal) return E_INVALIDARG;
+        bool allow = true;
+        DWORD now = GetTickCount();
+        if (dispId == DISPID_NEWWINDOW3 && host->newWindow2Pending && now - host->lastNewWindow2Tick < NEW_WINDOW_PAIR_MS) {
+            allow = host->newWindow2Answer;
+            host->newWindow2Pending = false;
+        } else {
+            std::function<bool()> call = host->events.newWindowRequested;
+            if (call) allow = call();
+            if (alive.expired()) {
+                if (!allow) *cancelArg.pboolVal = VARIANT_TRUE;
+                return S_OK;
+            }
+            host->newWindow2Pending = dispId == DISPID_NEWWINDOW2;
+            host->newWindow2Answer = allow;
+            host->lastNewWindow2Tick = now;
+        }
+        if (!allow) *cancelArg.pboolVal = VARIANT_TRUE;
+        return S_OK;
+    }
+    default:
+        return S_OK;
+    }
+}
+
+bool WebViewPreTranslateMessage(MSG* msg) {
+    // Copy: a view's accelerator can run script that closes a tab.
+    std::vector<WebView*> views = LiveViews();
+    for (WebView* view : views) {
+        auto& live = LiveViews();
+        if (std::find(live.begin(), live.end(), view) == live.end()) continue;
+        if (view->PreTranslateMessage(msg)) return true;
+    }
+    return false;
+}
