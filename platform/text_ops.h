@@ -9,6 +9,13 @@
 
 #include "platform/types.h"
 
+// commdlg.h, which windows.h brings in, defines FindText as a macro for its Find dialog.
+// windows.h is taken in here first so that the macro can be removed for good.
+#include <windows.h>
+#ifdef FindText
+#undef FindText
+#endif
+
 // Removes leading and trailing blanks: ASCII 0x20 and the full-width blank "　"
 // (0xA1 0xA1 as one character). Blanks inside the text stay.
 Text TrimText(const Text& text);
