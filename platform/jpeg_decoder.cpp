@@ -4,21 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-// windows.h (through rpcndr.h) has its own one-byte boolean, while the library was built
-// with libjpeg's int boolean: give libjpeg's its own name so its structures keep the
-// layout the library was compiled with. (rpcndr.h also defines HAVE_BOOLEAN, so
-// jmorecfg.h declares none itself.)
-typedef int jpeg_boolean;
-#define boolean jpeg_boolean
+// The library's own jconfig.h gives boolean the one-byte type of windows.h's rpcndr.h,
+// so both can be included together and the structures keep the library's layout.
 extern "C" {
 #include <jpeglib.h>
 #include <jerror.h>
 }
-#undef boolean
 
 namespace {
 
-// The image's pixel count is held in one 32-bit address space with the caller's copy.
+// Larger pictures are refused: their pixels, the bitmap and the caller's copy must all
+// fit one 32-bit address space (64 M pixels are 256 MB each).
 constexpr unsigned long long MAX_PIXELS = 64ull * 1024 * 1024;
 
 // libjpeg reports errors through error_exit, which by default ends the process: ours
