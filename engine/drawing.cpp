@@ -1,0 +1,173 @@
+#include "engine/drawing.h"
+
+#include "engine/gdiplus_api.h"
+
+void SetClipRectF(GpGraphics* graphics, const RectF& rect, CombineMode mode)
+{
+    GdipSetClipRect(graphics, rect.x, rect.y, rect.width, rect.height, mode);
+}
+
+void SetClipPath(GpGraphics* graphics, GpPath* path, CombineMode mode)
+{
+    GdipSetClipPath(graphics, path, mode);
+}
+
+void ResetClip(GpGraphics* graphics)
+{
+    GdipResetClip(graphics);
+}
+
+UniquePen CreatePenArgb(Argb argb, float width, GpUnit unit)
+{
+    UniquePen pen;
+    if (GdipCreatePen1(argb, width, unit, pen.put()) != Ok)
+        pen.reset();
+    return pen;
+}
+
+UniqueBrush CreateSolidBrushArgb(Argb argb)
+{
+    GpSolidFill* fill = nullptr;
+    if (GdipCreateSolidFill(argb, &fill) != Ok)
+        return UniqueBrush();
+    return UniqueBrush(fill);
+}
+
+namespace {
+
+void Line(GpGraphics* graphics, GpPen* pen, double x1, double y1, double x2, double y2)
+{
+    GdipDrawLine(graphics, pen, float(x1), float(y1), float(x2), float(y2));
+}
+
+void Outline(GpGraphics* graphics, const RectF& rect, Argb colour, float width, bool dashed)
+{
+    UniquePen pen = CreatePenArgb(colour, width);
+    if (dashed)
+        GdipSetPenDashStyle(pen.get(), DashStyleDash);
+    GdipDrawRectangle(graphics, pen.get(), rect.x, rect.y, float(double(rect.width) - 1), float(double(rect.height) - 1));
+}
+
+}  // namespace
+
+void DrawFrameRect(GpGraphics* graphics, const RectF& rect, uint32_t style, std::optional<Argb> colour, float width)
+{
+    const double x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+    switch (style) {
+    case FRAME_RECT_SUNKEN: {
+        UniquePen dark = CreatePenArgb(0xA0000000, width);
+        Line(graphics, dark.get(), x, y, x + w - 1, y);
+        Line(graphics, dark.get(), x, y, x, y + h - 1);
+        UniquePen light = CreatePenArgb(0xF5FFFFFF, width / 2);
+        Line(graphics, light.get(), x, y + h - 1, x + w - 1, y + h - 1);
+        Line(graphics, light.get(), x + w - 1, y, x + w - 1, y + h - 1);
+        break;
+    }
+    case FRAME_RECT_RAISED: {
+        UniquePen light = CreatePenArgb(0xF5FFFFFF, width / 2);
+        Line(graphics, light.get(), x, y, x + w - 2, y);
+        Line(graphics, light.get(), x, y, x, y + h - 2);
+        UniquePen dark = CreatePenArgb(0xA8000000, width);
+        Line(graphics, dark.get(), x, y + h - 1, x + w - 1, y + h - 1);
+        Line(graphics, dark.get(), x + w - 1, y, x + w - 1, y + h - 2);
+        break;
+    }
+    case FRAME_RECT_FLAT:
+        Outline(graphics, rect, colour.value_or(FRAME_RECT_FLAT_COLOUR), width, false);
+        break;
+    case FRAME_RECT_DASHED:
+        Outline(graphics, rect, colour.value_or(FRAME_RECT_DASHED_COLOUR), width, true);
+        break;
+    default:
+        Outline(graphics, rect, style, width, false);
+        break;
+    }
+}
+
+UniquePath CreateRoundRectPath(const RectF& rect, float diameter)
+{
+    UniquePath path;
+    if (GdipCreatePath(FillModeAlternate, path.put()) != Ok)
+        return UniquePath();
+    const double x = rect.x, y = rect.y, w = rect.width, h = rect.height, d = diameter;
+    GdipAddPathArc(path.get(), float(x), float(y), float(d), float(d), 180, 90);
+    GdipAddPathArc(path.get(), float(x + w - d - 1), float(y), float(d), float(d), 270, 90);
+    GdipAddPathArc(path.get(), float(x + w - d - 1), float(y + h - d - 1), float(d), float(d), 0, 90);
+    GdipAddPathArc(path.get(), float(x), float(y + h - d - 1), float(d), float(d), 90, 90);
+    GdipClosePathFigure(path.get());
+    return path;
+}
+
+UniquePath CreateRoundClipPath(const RectF& rect, int diameter)
+{
+    UniquePath path;
+    if (GdipCreatePath(FillModeAlternate, path.put()) != Ok)
+        return UniquePath();
+    const double x = rect.x, y = rect.y, w = rect.width, h = rect.height, d = diameter;
+    GdipAddPathArc(path.get(), float(x + w - d), float(y), float(d), float(d), 270, 90);
+    GdipAddPathArc(path.get(), float(x + w - d), float(y + h - d - 1), float(d), float(d), 0, 90);
+    GdipAddPathArc(path.get(), float(x), float(y + h - d - 0.5), float(d), float(d), 90, 90);
+    GdipAddPathArc(path.get(), float(x), float(y - 0.5), float(d), float(d), 180, 90);
+    GdipClosePathFigure(path.get());
+    return path;
+}
+
+void DrawRoundRect(GpGraphics* graphics, const RectF& rect, float diameter, std::optional<Argb> fill,
+                   std::optional<Argb> outline, float outlineWidth)
+{
+    if (!fill && !outline)
+        return;
+    UniquePath path = CreateRoundRectPath(rect, diameter);
+    if (fill) {
+        UniqueBrush brush = CreateSolidBrushArgb(*fill);
+        GdipFillPath(graphics, brush.get(), path.get());
+    }
+    if (outline) {
+        UniquePen pen = CreatePenArgb(*outline, outlineWidth);
+        GdipDrawPath(graphics, pen.get(), path.get());
+    }
+}
+
+void FillRectF(GpGraphics* graphics, const RectF& rect, Argb argb)
+{
+    UniqueBrush brush = CreateSolidBrushArgb(argb);
+    GdipFillRectangle(graphics, brush.get(), rect.x, rect.y, float(double(rect.width) - 1),
+                      float(double(rect.height) - 1));
+}
+
+void FillLinearGradient(GpGraphics* graphics, const RectF& rect, Argb colour1, Argb colour2, LinearGradientMode mode)
+{
+    Gdiplus::RectF area(rect.x, rect.y, rect.width, rect.height);
+    GpLineGradient* gradient = nullptr;
+    if (GdipCreateLineBrushFromRect(&area, colour1, colour2, mode, WrapModeTileFlipXY, &gradient) != Ok)
+        return;
+    UniqueBrush brush(gradient);
+    GdipFillRectangle(graphics, brush.get(), rect.x, rect.y, float(double(rect.width) - 1),
+                      float(double(rect.height) - 1));
+}
+
+void DrawImageInRect(GpGraphics* graphics, GpImage* image, float x, float y, std::optional<float> width,
+                     std::optional<float> height, bool centre)
+{
+    UINT iw = 0, ih = 0;
+    GdipGetImageWidth(image, &iw);
+    GdipGetImageHeight(image, &ih);
+    if (centre) {
+        const double w = width.value_or(float(iw)), h = height.value_or(float(ih));
+        GdipDrawImageRect(graphics, image, float(x + (w - iw) / 2), float(y + (h - ih) / 2), float(iw), float(ih));
+        return;
+    }
+    GdipDrawImageRect(graphics, image, x, y, width.value_or(float(iw)), height.value_or(float(ih)));
+}
+
+bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest, std::optional<RectF> source)
+{
+    if (!source) {
+        UINT iw = 0, ih = 0;
+        GdipGetImageWidth(image, &iw);
+        GdipGetImageHeight(image, &ih);
+        source = MakeRectF(0, 0, iw, ih);
+    }
+    return GdipDrawImageRectRect(graphics, image, dest.x, dest.y, dest.width, dest.height, source->x, source->y,
+                                 source->width, source->height, UnitPixel, nullptr, nullptr, nullptr) == Ok;
+}

@@ -1,0 +1,136 @@
+// One owner per handle kind: every GDI, GDI+ and USER object the engine makes is held by
+// exactly one of these and released when the owner goes. A raw handle is a borrowed one.
+#pragma once
+
+#include "engine/gdiplus_api.h"
+
+#include <utility>
+
+namespace handles_detail {
+// GDI+ deleters return a status that nobody can act on during clean-up.
+inline void DeleteGraphics(Gdiplus::GpGraphics* g) { Gdiplus::DllExports::GdipDeleteGraphics(g); }
+inline void DisposeImage(Gdiplus::GpImage* i) { Gdiplus::DllExports::GdipDisposeImage(i); }
+inline void DeletePen(Gdiplus::GpPen* p) { Gdiplus::DllExports::GdipDeletePen(p); }
+inline void DeleteBrush(Gdiplus::GpBrush* b) { Gdiplus::DllExports::GdipDeleteBrush(b); }
+inline void DeletePath(Gdiplus::GpPath* p) { Gdiplus::DllExports::GdipDeletePath(p); }
+inline void DeleteFont(Gdiplus::GpFont* f) { Gdiplus::DllExports::GdipDeleteFont(f); }
+inline void DeleteFontFamily(Gdiplus::GpFontFamily* f) { Gdiplus::DllExports::GdipDeleteFontFamily(f); }
+inline void DeleteStringFormat(Gdiplus::GpStringFormat* f) { Gdiplus::DllExports::GdipDeleteStringFormat(f); }
+inline void DisposeImageAttributes(Gdiplus::GpImageAttributes* a) { Gdiplus::DllExports::GdipDisposeImageAttributes(a); }
+inline void DeleteGdiObject(HGDIOBJ h) { DeleteObject(h); }
+inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
+inline void DestroyWindowHandle(HWND hwnd) { DestroyWindow(hwnd); }
+inline void DestroyIconHandle(HICON icon) { DestroyIcon(icon); }
+inline void FreeGlobal(HGLOBAL memory) { GlobalFree(memory); }
+inline void ReleaseUnknown(IUnknown* unknown) { unknown->Release(); }
+}  // namespace handles_detail
+
+// A move-only owner of a handle of type H, released with Release.
+template <typename H, void (*Release)(H)>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(H handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    H get() const { return handle_; }
+    explicit operator bool() const { return handle_ != H(); }
+    // For out-parameters of creation functions: releases what is held first.
+    H* put()
+    {
+        reset();
+        return &handle_;
+    }
+    H release() { return std::exchange(handle_, H()); }
+    void reset(H handle = H())
+    {
+        H old = std::exchange(handle_, handle);
+        if (old != H())
+            Release(old);
+    }
+
+private:
+    H handle_ = H();
+};
+
+using UniqueGraphics = UniqueHandle<Gdiplus::GpGraphics*, handles_detail::DeleteGraphics>;
+using UniqueGpImage = UniqueHandle<Gdiplus::GpImage*, handles_detail::DisposeImage>;
+using UniquePen = UniqueHandle<Gdiplus::GpPen*, handles_detail::DeletePen>;
+using UniqueBrush = UniqueHandle<Gdiplus::GpBrush*, handles_detail::DeleteBrush>;
+using UniquePath = UniqueHandle<Gdiplus::GpPath*, handles_detail::DeletePath>;
+using UniqueFont = UniqueHandle<Gdiplus::GpFont*, handles_detail::DeleteFont>;
+using UniqueFontFamily = UniqueHandle<Gdiplus::GpFontFamily*, handles_detail::DeleteFontFamily>;
+using UniqueStringFormat = UniqueHandle<Gdiplus::GpStringFormat*, handles_detail::DeleteStringFormat>;
+using UniqueImageAttributes = UniqueHandle<Gdiplus::GpImageAttributes*, handles_detail::DisposeImageAttributes>;
+using UniqueGdiObject = UniqueHandle<HGDIOBJ, handles_detail::DeleteGdiObject>;
+using UniqueMemoryDc = UniqueHandle<HDC, handles_detail::DeleteMemoryDc>;
+using UniqueWindow = UniqueHandle<HWND, handles_detail::DestroyWindowHandle>;
+using UniqueIcon = UniqueHandle<HICON, handles_detail::DestroyIconHandle>;
+using UniqueGlobal = UniqueHandle<HGLOBAL, handles_detail::FreeGlobal>;
+using UniqueUnknown = UniqueHandle<IUnknown*, handles_detail::ReleaseUnknown>;
+
+// GetDC's device context, given back with ReleaseDC to the window it came from.
+class WindowDc {
+public:
+    WindowDc() = default;
+    explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(hwnd ? GetDC(hwnd) : nullptr) {}
+    ~WindowDc() { reset(); }
+    WindowDc(WindowDc&& other) noexcept
+        : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
+    WindowDc& operator=(WindowDc&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            hwnd_ = std::exchange(other.hwnd_, nullptr);
+            dc_ = std::exchange(other.dc_, nullptr);
+        }
+        return *this;
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+
+    HDC get() const { return dc_; }
+    void reset()
+    {
+        if (dc_)
+            ReleaseDC(hwnd_, dc_);
+        dc_ = nullptr;
+        hwnd_ = nullptr;
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+// Selects an object into a DC and selects the previous one back when it goes.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    ~ScopedSelect()
+    {
+        if (dc_ && old_)
+            SelectObject(dc_, old_);
+    }
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// An icon's two bitmaps from GetIconInfo, deleted together.
+struct IconBitmaps {
+    UniqueGdiObject mask;
+    UniqueGdiObject colour;
+};

@@ -1,0 +1,57 @@
+// UiImage holds one GDI+ image together with the memory it reads from. Every load
+// releases what the holder had first, so one holder serves again and again.
+#pragma once
+
+#include "engine/gdiplus_api.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/handles.h"
+#include "platform/types.h"
+
+class UiImage {
+public:
+    UiImage() = default;
+    ~UiImage() { Dispose(); }
+    UiImage(const UiImage&) = delete;
+    UiImage& operator=(const UiImage&) = delete;
+    UiImage(UiImage&& other) noexcept;
+    UiImage& operator=(UiImage&& other) noexcept;
+
+    // The image goes first: GDI+ may still read from the stream memory until it is disposed.
+    void Dispose();
+
+    Gdiplus::GpImage* LoadFromBytes(const ByteSet& bytes);
+    Gdiplus::GpImage* LoadFromFile(const Text& path);
+    // stride 0 and no scan0: GDI+ allocates the pixels.
+    bool CreateBitmap(int width, int height, int stride = 0, void* scan0 = nullptr,
+                      Gdiplus::PixelFormat format = PixelFormat32bppARGB);
+    // A 32-bit icon with partial alpha keeps its per-pixel alpha; other icons go through
+    // GDI+'s own icon conversion.
+    Gdiplus::GpImage* LoadFromIcon(HICON icon);
+    Gdiplus::GpImage* LoadFromHBitmap(HBITMAP bitmap);
+
+    Gdiplus::GpImage* Handle() const { return image_; }
+    // Takes ownership of image without releasing the one held (that is the caller's affair).
+    void SetHandle(Gdiplus::GpImage* image) { image_ = image; }
+
+    int Width() const;
+    int Height() const;
+    uint32_t GetPixel(int x, int y) const;  // ARGB; 0 when there is no such pixel
+    // Frames in the time dimension; 0 for an image without that dimension (a still PNG).
+    int FrameCount() const;
+    // Delays in hundredths of a second, in frame order; false leaves delays as they were.
+    bool GetFrameDelays(std::vector<int>& delays) const;
+    bool SelectFrame(int index);
+    int RotateFlip(Gdiplus::RotateFlipType type);
+
+    bool HoldsStreamMemory() const { return streamMemory_ != nullptr; }
+
+private:
+    Gdiplus::GpImage* image_ = nullptr;
+    HGLOBAL streamMemory_ = nullptr;
+};
+
+// GDI+'s FrameDimensionTime.
+extern const GUID FRAME_DIMENSION_TIME;

@@ -1,0 +1,273 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "engine/engine_startup.h"
+#include "engine/repaint.h"
+#include "engine/ui_window.h"
+#include "engine/window_registry.h"
+
+namespace {
+
+constexpr int CLOSE_BUTTON_WIDTH = 39;
+constexpr int CAPTION_BUTTON_WIDTH = 28;
+constexpr int CAPTION_BUTTON_HEIGHT = 19;
+
+// The record points at the buffers the object owns; a rebuilt buffer has a new graphics.
+void SyncRecord(UiWindow& window, WindowRecord& record)
+{
+    record.windowDc = window.windowDc.get();
+    record.composeDc = window.composeBuffer.Dc();
+    record.composeGraphics = window.composeBuffer.Graphics();
+    record.backgroundDc = window.backgroundBuffer.Dc();
+    record.backgroundGraphics = window.backgroundBuffer.Graphics();
+    record.layeredDc = window.layeredBuffer.Dc();
+    record.layeredGraphics = window.layeredBuffer.Graphics();
+}
+
+}  // namespace
+
+UiWindow::~UiWindow()
+{
+    if (!IsSkinned())
+        return;
+    const HWND hwnd = Hwnd();
+    if (hwnd && IsWindow(hwnd)) {
+        Destroy(hwnd);
+        return;
+    }
+    // The window went without its WM_DESTROY reaching us: drop the record quietly.
+    if (Record())
+        WindowRegistry.erase(WindowRegistry.begin() + (windowIndex - 1));
+}
+
+WindowRecord* UiWindow::Record() const
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    return record && record->owner == this ? record : nullptr;
+}
+
+HWND UiWindow::Hwnd() const
+{
+    WindowRecord* record = Record();
+    return record ? record->hwnd : nullptr;
+}
+
+UiWindow* FindUiWindow(HWND hwnd)
+{
+    return hwnd ? static_cast<UiWindow*>(GetPropA(hwnd, WINDOW_OBJECT_PROPERTY)) : nullptr;
+}
+
+bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORREF> backColorArg,
+                      std::optional<int> captionStyleArg, int alpha, int stretchSkin, int frameStyleArg,
+                      int elementFade, int fixedSizeArg, int dragFlagsArg, int fadeSkinEdgesArg, RECT nineGridCenterArg)
+{
+    // Skinning twice would chain the engine's procedure to itself and leave two records.
+    if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || FindUiWindow(hwnd))
+        return false;
+    skinImage.LoadFromBytes(skinBytes);
+    COLORREF colour = backColorArg.value_or(0);
+    if (!backColorArg)
+        colour = ArgbToColorRef(skinImage.GetPixel(int(skinImage.Width() * 0.85), int(skinImage.Height() * 0.85)));
+    int style = captionStyleArg.value_or(0);
+    if (!captionStyleArg || style != 0) {
+        AddWindowStyle(hwnd, WS_SYSMENU);
+        if (!captionStyleArg || (style & CAPTION_DEFAULTS)) {
+            style |= CAPTION_ICON | CAPTION_TEXT | CAPTION_CLOSE;
+            const LONG windowStyle = GetWindowLongA(hwnd, GWL_STYLE);
+            if (windowStyle & WS_MAXIMIZEBOX)
+                style |= CAPTION_MAXIMIZE;
+            if (windowStyle & WS_MINIMIZEBOX)
+                style |= CAPTION_MINIMIZE;
+        }
+    }
+    const LONG windowStyle = GetWindowLongA(hwnd, GWL_STYLE);
+    if (fixedSizeArg && (windowStyle & WS_THICKFRAME))
+        SetWindowLongA(hwnd, GWL_STYLE, windowStyle & ~WS_THICKFRAME);
+    else if (!fixedSizeArg && !(windowStyle & WS_THICKFRAME))
+        SetWindowLongA(hwnd, GWL_STYLE, windowStyle | WS_THICKFRAME);
+    captionStyle = style;
+    backColor = colour;
+    fixedSize = fixedSizeArg;
+    dragFlags = dragFlagsArg;
+    fadeSkinEdges = fadeSkinEdgesArg;
+    frameStyle = frameStyleArg;
+    if (frameStyleArg == FRAME_SKIN)
+        nineGridCenter = nineGridCenterArg;
+    Initialise(hwnd, stretchSkin, elementFade, alpha);
+    tooltip.reset(CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                  nullptr));
+    return true;
+}
+
+void UiWindow::Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha)
+{
+    WindowRegistry.emplace_back();
+    windowIndex = int(WindowRegistry.size());
+    WindowRecord* record = &WindowRegistry.back();
+    record->hwnd = hwnd;
+    record->stretchSkin = stretchSkin;
+    record->elementFade = elementFade;
+    record->alpha = alpha;
+    AttachHwnd(hwnd);
+    GetWindowRect(hwnd, &record->rect);
+    size = SIZE{record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+    windowDc = WindowDc(hwnd);
+    composeBuffer.Create(windowDc.get(), GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK));
+    backgroundBuffer.Create(windowDc.get(), size.cx, size.cy);
+    if (alpha != -1) {
+        layeredBuffer.Create(windowDc.get(), size.cx, size.cy);
+        AddWindowStyle(hwnd, WS_EX_LAYERED, true);
+    }
+    SyncRecord(*this, *record);
+    prevWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UiWindow::WndProc)));
+    if (captionStyle != 0) {
+        const int m = FrameMargin(hwnd);
+        int x = int(size.cx - m - 3);
+        captionButtons.clear();
+        if (captionStyle & CAPTION_CLOSE) {
+            x -= CLOSE_BUTTON_WIDTH;
+            captionButtons.push_back(std::make_unique<UiCaptionButton>());
+            captionButtons.back()->Create(hwnd, x, m + 1, CLOSE_BUTTON_WIDTH, CAPTION_BUTTON_HEIGHT, CAPTION_CLOSE);
+        }
+        for (int kind : {CAPTION_MAXIMIZE, CAPTION_MINIMIZE, CAPTION_MENU, CAPTION_SKIN, CAPTION_FEEDBACK,
+                         CAPTION_SETTINGS}) {
+            if (!(captionStyle & kind))
+                continue;
+            x -= CAPTION_BUTTON_WIDTH;
+            captionButtons.push_back(std::make_unique<UiCaptionButton>());
+            captionButtons.back()->Create(hwnd, x, m + 1, CAPTION_BUTTON_WIDTH, CAPTION_BUTTON_HEIGHT, kind);
+        }
+        if (captionStyle & CAPTION_ICON)
+            iconElement.Create(hwnd, m + 6, m + 6, 16, 16, ByteSet());
+        systemMenu = GetSystemMenu(hwnd, FALSE);
+    }
+    Redraw();
+}
+
+WNDPROC UiWindow::AttachHwnd(HWND hwnd)
+{
+    SetPropA(hwnd, WINDOW_OBJECT_PROPERTY, this);
+    if (WindowRecord* record = GetWindowRecord(windowIndex))
+        record->owner = this;
+    return &UiWindow::WndProc;
+}
+
+void UiWindow::OnSize(HWND hwnd, int cx, int cy)
+{
+    if (cx == 0 && cy == 0)
+        return;
+    WindowRecord* record = Record();
+    if (!record)
+        return;
+    size = SIZE{cx, cy};
+    backgroundBuffer.Create(windowDc.get(), cx, cy);
+    if (record->alpha != -1)
+        layeredBuffer.Create(windowDc.get(), cx, cy);
+    SyncRecord(*this, *record);
+    if (onSize)
+        onSize(hwnd, cx, cy);
+    Redraw(nullptr, backColor);
+}
+
+void UiWindow::Destroy(HWND hwnd)
+{
+    if (!prevWndProc)
+        return;
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevWndProc));
+    focusCueVisible = 0;
+    RemovePropA(hwnd, WINDOW_OBJECT_PROPERTY);
+    accessKeys.clear();
+    hoveredIndex = 0;
+    focusedIndex = 0;
+    if (mouseCaptured) {
+        mouseCaptured = 0;
+        pressedIndex = 0;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+    }
+    KillTimer(hwnd, UI_FADE_TIMER_ID);
+    for (;;) {
+        WindowRecord* record = GetWindowRecord(windowIndex);
+        if (!record || record->hwnd != hwnd || record->elements.empty())
+            break;
+        const int lastId = record->elements.back().id;
+        if (!RemoveElement(windowIndex, lastId))
+            break;
+    }
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    if (record && record->hwnd == hwnd) {
+        WindowRegistry.erase(WindowRegistry.begin() + (windowIndex - 1));
+        for (int w = int(WindowRegistry.size()); w >= 1; --w) {
+            WindowRecord& later = WindowRegistry[size_t(w) - 1];
+            for (ElementRecord& element : later.elements)
+                if (element.object)
+                    element.object->SetWindowIndex(w);
+            if (later.owner)
+                later.owner->windowIndex = w;
+        }
+    }
+    tooltip.reset();
+    skinImage.Dispose();
+    layeredBuffer.Release();
+    backgroundBuffer.Release();
+    composeBuffer.Release();
+    windowDc.reset();
+    prevWndProc = nullptr;
+}
+
+void UiWindow::RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const
+{
+    if (!event)
+        return;
+    ElementRecord* record = GetElementRecord(windowIndex, elementIndex);
+    if (!record)
+        return;
+    event(hwnd, record->id, record->object, record->kind);
+}
+
+void UiWindow::EndPress(HWND hwnd)
+{
+    if (!mouseCaptured)
+        return;
+    const int pressed = pressedIndex;
+    mouseCaptured = 0;
+    pressedIndex = 0;
+    DispatchElementMessage(windowIndex, pressed, hwnd, WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
+}
+
+void AddWindowStyle(HWND hwnd, LONG bits, bool extended)
+{
+    const int which = extended ? GWL_EXSTYLE : GWL_STYLE;
+    const LONG style = GetWindowLongA(hwnd, which);
+    if (style & bits)
+        return;
+    SetWindowLongA(hwnd, which, style | bits);
+}
+
+HICON GetWindowIcon(HWND hwnd)
+{
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0));
+    if (!icon)
+        icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0));
+    if (!icon)
+        icon = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd, GCLP_HICON));
+    return icon;
+}
+
+Text GetWindowTextString(HWND hwnd)
+{
+    char buffer[256] = {};
+    GetWindowTextA(hwnd, buffer, sizeof buffer);
+    return buffer;
+}
+
+void SetRoundWindowRegion(HWND hwnd, int width, int height, int margin, int corner)
+{
+    HRGN region = CreateRoundRectRgn(margin, margin, width - margin + 1, height - margin + 1, corner, corner);
+    if (!region)
+        return;
+    // From a successful SetWindowRgn on, the window owns the region.
+    if (!SetWindowRgn(hwnd, region, TRUE))
+        DeleteObject(region);
+}

@@ -1,0 +1,201 @@
+// UiWindow: the engine's object for one skinned top-level window. The window already
+// exists; Create takes it over (skin, styles, registry entry, back buffers, window
+// procedure, caption buttons, icon element) and Destroy gives it back.
+#pragma once
+
+#include "engine/gdiplus_api.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/back_buffer.h"
+#include "engine/caption_button.h"
+#include "engine/handles.h"
+#include "engine/image.h"
+#include "engine/picture.h"
+#include "platform/types.h"
+
+enum FrameStyleKind : int {
+    FRAME_SQUARE = 0,
+    FRAME_SKIN = 1,  // the whole window is the skin (nine-grid); no frame, caption or region
+    FRAME_ROUND_DEFAULT = 5,  // any other value: rounded, the value being the corner diameter
+};
+
+enum CloseAnimation : int {
+    CLOSE_ANIM_NONE = 0,
+    CLOSE_ANIM_FADE = 1,
+    CLOSE_ANIM_ZOOM = 2,
+    CLOSE_ANIM_WIPE_RIGHT = 3,
+    CLOSE_ANIM_WIPE_LEFT = 4,
+    CLOSE_ANIM_WIPE_DOWN = 5,
+    CLOSE_ANIM_WIPE_UP = 6,
+};
+
+constexpr const char* WINDOW_OBJECT_PROPERTY = "addr_wnd";
+
+// Application callbacks; an empty one is none.
+using ElementEvent = std::function<void(HWND hwnd, int elementId, UiElement* element, int kind)>;
+// -1 lets the engine go on; any other value is the message's result.
+using MessageHook = std::function<LRESULT(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)>;
+using PaintHook = std::function<void(HWND hwnd, Gdiplus::GpGraphics* graphics, HDC dc, int width, int height)>;
+using SizeEvent = std::function<void(HWND hwnd, int width, int height)>;
+// -1 lets the engine go on; any other value ends its handling of the key and is returned.
+using KeyHook = std::function<int(HWND hwnd, int focusedElementId, int code, LPARAM lParam)>;
+
+struct AccessKeyEntry {
+    uint8_t key = 0;
+    int elementId = 0;
+};
+
+class UiWindow {
+public:
+    UiWindow() = default;
+    ~UiWindow();
+    UiWindow(const UiWindow&) = delete;
+    UiWindow& operator=(const UiWindow&) = delete;
+
+    // Skins the existing top-level window hwnd. Without backColor the skin's pixel at 85 %
+    // of its width and height gives it; without captionStyle the defaults (icon, text,
+    // close, and maximise/minimise as the window style has them). Refuses, and changes
+    // nothing, when hwnd is not a window or is skinned already. True when it was skinned.
+    bool Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORREF> backColor = std::nullopt,
+                std::optional<int> captionStyle = std::nullopt, int alpha = -1, int stretchSkin = 0,
+                int frameStyle = FRAME_ROUND_DEFAULT, int elementFade = 1, int fixedSize = 0, int dragFlags = 0,
+                int fadeSkinEdges = 1, RECT nineGridCenter = RECT{});
+    void Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha);
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The element index the message concerned goes to *elementIndex (left alone otherwise).
+    void DispatchMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int* elementIndex = nullptr);
+    void Destroy(HWND hwnd);
+    void OnSize(HWND hwnd, int cx, int cy);
+    void OnTimer(HWND hwnd, UINT_PTR id, LPARAM lParam);
+    int OnKeyDown(HWND hwnd, int key, LPARAM lParam);
+    void OnKeyUp(HWND hwnd, int key, LPARAM lParam);
+    int OnChar(HWND hwnd, int ch, LPARAM lParam);
+    void OnSysKeyDown(HWND hwnd, int vk);
+    int SetAccessKey(int elementId, int ch);
+    void OnMouseWheel(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool HandleResizeBorder(HWND hwnd, UINT msg, LPARAM lParam);
+    // Recomposes everything and presents it (or starts the fade-in); false without a window DC.
+    bool Redraw(const ByteSet* skinBytes = nullptr, std::optional<COLORREF> backColor = std::nullopt,
+                bool fadeIn = false);
+    Gdiplus::GpImage* SkinImageHandle(std::optional<Gdiplus::GpImage*> image = std::nullopt);
+    void DrawCaptionText(const Text& text, bool restoreBackground = false, bool present = false);
+    void LayoutCaptionButtons(int margin);
+    void Close();
+    void RepaintElements(std::optional<int> elementId = std::nullopt, int present = 0);
+    int Alpha(std::optional<int> value = std::nullopt);
+    int SkinStretch(std::optional<int> value = std::nullopt);
+    int FrameStyle(std::optional<int> value = std::nullopt, bool redraw = true);
+    int CaptionButtonCommand(int buttonKind, int op, intptr_t value);
+    int CaptionButtonKind(int elementId) const;
+    int Resizable(std::optional<int> value = std::nullopt);
+    int Draggable(std::optional<int> value = std::nullopt);
+    void FocusElement(int elementId);
+    void SetCloseAnimation(int type) { closeAnimation = type; }
+    void ShowAnimated(int animate);
+    int ElementFade(std::optional<int> value = std::nullopt);
+    void SetMessageHook(MessageHook hook = nullptr) { messageHook = std::move(hook); }
+    void SetPaintHook(PaintHook hook) { paintHook = std::move(hook); }
+    void SetAfterPaintHook(PaintHook hook) { afterPaintHook = std::move(hook); }
+    void SetSizeEvent(SizeEvent event) { onSize = std::move(event); }
+    void SetMouseLeaveEvent(ElementEvent event) { onMouseLeave = std::move(event); }
+    void SetMouseEnterEvent(ElementEvent event) { onMouseEnter = std::move(event); }
+    void SetLeftDownEvent(ElementEvent event) { onLeftDown = std::move(event); }
+    void SetLeftUpEvent(ElementEvent event) { onLeftUp = std::move(event); }
+    void SetClickEvent(ElementEvent event) { onClick = std::move(event); }
+    void SetDoubleClickEvent(ElementEvent event) { onDoubleClick = std::move(event); }
+    void SetRightDownEvent(ElementEvent event) { onRightDown = std::move(event); }
+    void SetRightUpEvent(ElementEvent event) { onRightUp = std::move(event); }
+    void SetKeyDownHook(KeyHook hook) { keyDownHook = std::move(hook); }
+    void SetKeyUpHook(KeyHook hook) { keyUpHook = std::move(hook); }
+    void SetCharHook(KeyHook hook) { charHook = std::move(hook); }
+    void SetFocusEvent(ElementEvent event) { onFocus = std::move(event); }
+    void SetBlurEvent(ElementEvent event) { onBlur = std::move(event); }
+    // Binds the object to the window (property "addr_wnd" and the record's owner).
+    WNDPROC AttachHwnd(HWND hwnd);
+
+    bool IsSkinned() const { return prevWndProc != nullptr; }
+    HWND Hwnd() const;
+    WindowRecord* Record() const;
+    // Calls an element callback for element index i of this window, when both exist.
+    void RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const;
+    // Ends a press held by an element: the element is repainted without its pressed look.
+    void EndPress(HWND hwnd);
+
+    // The window's state, as the engine's operations share it.
+    WNDPROC prevWndProc = nullptr;
+    int windowIndex = 0;
+    int focusedIndex = 0;
+    int hoveredIndex = 0;
+    int pressedIndex = 0;
+    int inputLock = 0;
+    COLORREF backColor = 0;
+    int mouseCaptured = 0;
+    int frameStyle = 0;
+    int focusCueVisible = 0;
+    UniqueWindow tooltip;
+    int fadeAlpha = 0;
+    int captionStyle = 0;
+    UiImage skinImage;
+    SIZE size{};
+    HMENU systemMenu = nullptr;
+    std::vector<std::unique_ptr<UiCaptionButton>> captionButtons;
+    UiPicture iconElement;
+    std::vector<AccessKeyEntry> accessKeys;
+    RECT nineGridCenter{};
+    int closeAnimation = CLOSE_ANIM_NONE;
+    int fixedSize = 0;
+    int dragFlags = 0;
+    int fadeSkinEdges = 0;
+    ElementEvent onMouseEnter, onMouseLeave, onLeftDown, onLeftUp, onClick, onRightDown, onRightUp, onDoubleClick;
+    SizeEvent onSize;
+    KeyHook keyDownHook;
+    PaintHook paintHook;
+    MessageHook messageHook;
+    ElementEvent onFocus, onBlur;
+    KeyHook keyUpHook, charHook;
+    PaintHook afterPaintHook;
+    int trackingMouseLeave = 0;
+
+    // The buffers: compose (the largest trackable window size, made once), background and
+    // layered (the window size, rebuilt on every resize; layered only for layered windows).
+    WindowDc windowDc;
+    BackBuffer composeBuffer;
+    BackBuffer backgroundBuffer;
+    BackBuffer layeredBuffer;
+
+private:
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC previous);
+    LRESULT HookOrFixed(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT fixedResult);
+    void OpenSystemMenu(HWND hwnd, LPARAM lParam);
+    void OnLeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam);
+    void OnFadeInTick(HWND hwnd);
+};
+
+// The window-procedure helpers.
+void AddWindowStyle(HWND hwnd, LONG bits, bool extended = false);
+HICON GetWindowIcon(HWND hwnd);
+Text GetWindowTextString(HWND hwnd);
+void SetRoundWindowRegion(HWND hwnd, int width, int height, int margin, int corner);
+// left, top, width and height of the work area (right - left + 1, bottom - top + 1);
+// false leaves area as it was.
+struct WorkArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+bool GetWorkArea(WorkArea& area);
+BOOL TrackMouseLeave(HWND hwnd, DWORD flags);
+void PaintFromBackBuffer(HWND hwnd, HDC composeDc);
+// The minimum tracking width for a caption row of buttonCount buttons.
+int MinimumTrackWidth(int buttonCount, int captionStyle);
+// The placement the engine forces on a window shown with the marked flags; false when
+// the rule does not apply.
+bool ApplyPlacementRule(WINDOWPOS& pos, int screenWidth, int screenHeight);
+// The UiWindow skinning hwnd, or null.
+UiWindow* FindUiWindow(HWND hwnd);
+// Plays a close animation to its end; the window is left open.
+void PlayCloseAnimation(int windowIndex, int type);

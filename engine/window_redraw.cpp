@@ -1,0 +1,166 @@
+#include "engine/drawing.h"
+#include "engine/nine_grid.h"
+#include "engine/repaint.h"
+#include "engine/ui_window.h"
+#include "engine/window_registry.h"
+
+#include "engine/gdiplus_api.h"
+
+namespace {
+
+// The colour matrix that scales the skin's alpha by the window's and keeps its colours.
+UniqueImageAttributes AlphaAttributes(int alpha)
+{
+    UniqueImageAttributes attributes;
+    if (GdipCreateImageAttributes(attributes.put()) != Ok)
+        return attributes;
+    ColorMatrix matrix{};
+    matrix.m[0][0] = 1.0f;
+    matrix.m[1][1] = 1.0f;
+    matrix.m[2][2] = 1.0f;
+    matrix.m[3][3] = float(double(alpha) / 255.0);
+    matrix.m[4][4] = 1.0f;
+    GdipSetImageAttributesColorMatrix(attributes.get(), ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                      ColorMatrixFlagsDefault);
+    return attributes;
+}
+
+}  // namespace
+
+bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColorArg, bool fadeIn)
+{
+    WindowRecord* record = Record();
+    if (!record || !record->windowDc)
+        return false;
+    inputLock = 1;
+    if (skinBytes)
+        skinImage.LoadFromBytes(*skinBytes);
+    const int W = skinImage.Width(), H = skinImage.Height();
+    const bool hasSkin = skinImage.Handle() != nullptr;
+    if ((!backColorArg || *backColorArg == COLORREF(-1))) {
+        if (hasSkin)
+            backColor = ArgbToColorRef(skinImage.GetPixel(int(W * 0.85), int(H * 0.85)));
+    } else {
+        backColor = *backColorArg;
+    }
+    const HWND hwnd = record->hwnd;
+    const int cx = size.cx, cy = size.cy;
+    const int m = FrameMargin(hwnd);
+    GpGraphics* background = record->backgroundGraphics;
+    GpImage* skin = skinImage.Handle();
+
+    if (frameStyle == FRAME_SKIN) {
+        GdipGraphicsClear(background, ColorToArgb(0xFFFFFF, 0));
+        if (hasSkin) {
+            if (IsRectEmpty(&nineGridCenter))
+                GdipDrawImageRect(background, skin, 0, 0, float(W), float(H));
+            else
+                DrawNineGrid(background, skin, MakeRectF(0, 0, cx, cy), RectToRectF(nineGridCenter));
+        }
+    } else if (record->alpha == -1) {
+        const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
+        GdipGraphicsClear(background, ColorToArgb(backColor, 255));
+        if (hasSkin && record->stretchSkin == 0) {
+            GdipDrawImageRect(background, skin, float(m), float(m), float(W), float(H));
+            if (fadeSkinEdges) {
+                const int bandW = FadeBand(W), bandH = FadeBand(H);
+                const Argb clear = ColorToArgb(backColor, 0), opaque = ColorToArgb(backColor, 255);
+                FillLinearGradient(background, MakeRectF(m, H + m - bandH + 1, W + m, bandH), clear, opaque,
+                                   LinearGradientModeVertical);
+                FillLinearGradient(background, MakeRectF(W + m - bandW + 1, m, bandW, H + m), clear, opaque,
+                                   LinearGradientModeHorizontal);
+            }
+        } else if (hasSkin) {
+            GdipDrawImageRect(background, skin, inner.x, inner.y, inner.width, inner.height);
+        }
+    } else {
+        const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
+        const int a = record->alpha < 0 ? 0 : record->alpha > 255 ? 255 : record->alpha;
+        GdipGraphicsClear(background, ColorToArgb(0xFFFFFF, 0));
+        const Argb fill = ColorToArgb(backColor, a);
+        if (frameStyle == FRAME_SQUARE)
+            FillRectF(background, inner, fill);
+        else
+            DrawRoundRect(background, inner, 7.0f, fill, std::nullopt);
+        if (hasSkin) {
+            UniqueImageAttributes attributes = AlphaAttributes(a);
+            if (frameStyle == FRAME_SQUARE && record->stretchSkin == 0)
+                DrawSkinImage(background, skinImage, inner, 0, fill, false, attributes.get(), fadeSkinEdges != 0);
+            else if (frameStyle == FRAME_SQUARE)
+                GdipDrawImageRectRect(background, skin, inner.x, inner.y, inner.width, inner.height, 0, 0, float(W),
+                                      float(H), UnitPixel, attributes.get(), nullptr, nullptr);
+            else
+                DrawSkinImage(background, skinImage, inner, 9, fill, record->stretchSkin != 0, attributes.get(),
+                              fadeSkinEdges != 0);
+        }
+    }
+
+    if (paintHook)
+        paintHook(hwnd, background, record->backgroundDc, cx, cy);
+    record = Record();
+    if (!record)
+        return false;
+    BitBlt(record->composeDc, 0, 0, cx, cy, record->backgroundDc, 0, 0, SRCCOPY);
+
+    if (frameStyle != FRAME_SKIN) {
+        if (captionStyle != 0 && (captionStyle & CAPTION_ICON)) {
+            UiImage icon;
+            if (icon.LoadFromIcon(GetWindowIcon(hwnd)))
+                GdipDrawImageRectRect(background, icon.Handle(), float(m + 6), float(m + 6), 16, 16, 0, 0,
+                                      float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr,
+                                      nullptr);
+            GdipFlush(background, FlushIntentionSync);
+            BitBlt(record->composeDc, m + 6, m + 6, 16, 16, record->backgroundDc, m + 6, m + 6, SRCCOPY);
+            iconElement.Move(m + 6, m + 6);
+        }
+        DrawCaptionText(GetWindowTextString(hwnd));
+    }
+    LayoutCaptionButtons(m);
+    if (afterPaintHook)
+        afterPaintHook(hwnd, background, record->backgroundDc, cx, cy);
+    RepaintElements();
+    record = Record();
+    if (!record)
+        return false;
+
+    if (frameStyle != FRAME_SKIN) {
+        if (record->alpha == -1)
+            SetRoundWindowRegion(hwnd, cx, cy, m, frameStyle);
+        DrawWindowFrame(windowIndex, cx, cy, m, frameStyle);
+        if (record->alpha != -1 && m > 0)
+            DrawWindowGlow(record->composeGraphics, MakeRectF(m, m, cx - 2 * m, cy - 2 * m), frameStyle);
+    }
+    GdipFlush(record->composeGraphics, FlushIntentionSync);
+    if (fadeIn) {
+        SetElementTimer(hwnd, UI_FADE_TIMER_ID);
+        return true;
+    }
+    if (record->alpha == -1) {
+        BitBlt(record->windowDc, 0, 0, cx, cy, record->composeDc, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(record->layeredDc, 0, 0, cx, cy, record->composeDc, 0, 0, SRCCOPY);
+        PresentLayeredWindow(hwnd, record->layeredDc, cx, cy);
+    }
+    inputLock = 0;
+    return true;
+}
+
+void UiWindow::LayoutCaptionButtons(int margin)
+{
+    if (captionStyle == 0)
+        return;
+    int x = int(size.cx - margin - 3);
+    if (captionStyle & CAPTION_CLOSE)
+        x -= 11;
+    for (auto& button : captionButtons) {
+        x -= 28;
+        button->Move(x, int(margin + 1));
+    }
+}
+
+Gdiplus::GpImage* UiWindow::SkinImageHandle(std::optional<Gdiplus::GpImage*> image)
+{
+    if (image)
+        skinImage.SetHandle(*image);
+    return skinImage.Handle();
+}
