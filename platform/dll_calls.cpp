@@ -60,8 +60,14 @@ HMODULE LoadFromDirectory(const Text& directory, const Text& library)
     if (directory.empty())
         return nullptr;
     // With a full path, LOAD_WITH_ALTERED_SEARCH_PATH makes the library's own
-    // dependencies resolve from its directory too, as a plug-in folder expects.
-    return LoadLibraryExA(JoinPath(directory, library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // dependencies resolve from its directory too, as a plug-in folder expects; with a
+    // relative one its behaviour is undefined, so the path is made full first.
+    Text path = JoinPath(directory, library);
+    char full[MAX_PATH * 2];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
+    if (length == 0 || length >= sizeof(full))
+        return nullptr;
+    return LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 HMODULE LoadFromDefaultDirectories(const Text& library)
