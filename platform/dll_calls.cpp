@@ -2,6 +2,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/files.h"
+#include "platform/text_ops.h"
 
 #include <map>
 #include <mutex>
@@ -37,22 +38,10 @@ Text FoldAsciiCase(const Text& text)
     return folded;
 }
 
-// Whether the last character of path is a backslash or slash (walked by characters:
-// 0x5C can be a trail byte in code page 936).
-bool EndsWithSeparator(const Text& path)
-{
-    bool separator = false;
-    for (size_t i = 0; i < path.size();) {
-        unsigned char byte = static_cast<unsigned char>(path[i]);
-        separator = byte == '\\' || byte == '/';
-        i += (byte >= 0x80 && IsDBCSLeadByteEx(CP_ACP, byte) && i + 1 < path.size()) ? 2 : 1;
-    }
-    return separator;
-}
-
 Text JoinPath(const Text& directory, const Text& name)
 {
-    return EndsWithSeparator(directory) ? directory + name : directory + "\\" + name;
+    bool endsWithSeparator = !directory.empty() && FindLastCharacterOf(directory, "\\/") == directory.size() - 1;
+    return endsWithSeparator ? directory + name : directory + "\\" + name;
 }
 
 HMODULE LoadFromDirectory(const Text& directory, const Text& library)

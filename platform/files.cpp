@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/text_ops.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -23,20 +25,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-// Position just past the last backslash or slash of path that is a character of its own,
-// or 0. In code page 936 a trail byte can be 0x5C, so the path is walked by characters.
-size_t DirectoryLength(const Text& path)
-{
-    size_t end = 0;
-    for (size_t i = 0; i < path.size();) {
-        unsigned char byte = static_cast<unsigned char>(path[i]);
-        if (byte == '\\' || byte == '/')
-            end = i + 1;
-        i += (byte >= 0x80 && IsDBCSLeadByteEx(CP_ACP, byte) && i + 1 < path.size()) ? 2 : 1;
-    }
-    return end;
-}
 
 bool WriteAll(HANDLE file, const ByteSet& bytes)
 {
@@ -81,8 +69,8 @@ Text ProgramDirectory()
         }
         path.resize(path.size() * 2);
     }
-    size_t directory = DirectoryLength(path);
-    return directory == 0 ? Text() : path.substr(0, directory - 1);
+    size_t separator = FindLastCharacterOf(path, "\\/");
+    return separator == Text::npos ? Text() : path.substr(0, separator);
 }
 
 ByteSet ReadFileBytes(const Text& path)

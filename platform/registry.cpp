@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/text_ops.h"
+
 #include <windows.h>
 
 namespace {
@@ -39,17 +41,9 @@ struct KeyAndName {
     Text name;  // empty: the key's default value
 };
 
-// Splits at the last backslash that is a character of its own: in code page 936 a
-// trail byte can be 0x5C.
 KeyAndName SplitValuePath(const Text& path)
 {
-    size_t last = Text::npos;
-    for (size_t i = 0; i < path.size();) {
-        unsigned char byte = static_cast<unsigned char>(path[i]);
-        if (byte == '\\')
-            last = i;
-        i += (byte >= 0x80 && IsDBCSLeadByteEx(CP_ACP, byte) && i + 1 < path.size()) ? 2 : 1;
-    }
+    size_t last = FindLastCharacterOf(path, "\\");
     if (last == Text::npos)
         return {Text(), path};
     return {path.substr(0, last), path.substr(last + 1)};

@@ -159,3 +159,17 @@ Text ToText(const ByteSet& bytes)
         return Text();
     return Text(reinterpret_cast<const char*>(bytes.data()), length);
 }
+
+size_t FindLastCharacterOf(const Text& text, const char* anyOf)
+{
+    std::string_view visible = Visible(text);
+    std::string_view wanted(anyOf);
+    size_t last = Text::npos;
+    for (size_t i = 0; i < visible.size();) {
+        size_t length = CharacterLength(visible, i);
+        if (length == 1 && wanted.find(visible[i]) != std::string_view::npos)
+            last = i;
+        i += length;
+    }
+    return last;
+}

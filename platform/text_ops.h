@@ -45,3 +45,8 @@ Text RemoveAllSpaces(const Text& text);
 
 // The bytes up to the first zero byte, as a text (all of them when there is none).
 Text ToText(const ByteSet& bytes);
+
+// Byte index (0-based) of the last single-byte character of text that is one of the
+// bytes in anyOf, or Text::npos. A trail byte is never taken: in code page 936 a
+// double-byte character can end in 0x5C, the backslash.
+size_t FindLastCharacterOf(const Text& text, const char* anyOf);

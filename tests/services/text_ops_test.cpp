@@ -181,4 +181,26 @@ TEST(TextOps, ToTextStopsAtTheFirstZeroByte)
     EXPECT_EQ(ToText({0xD6, 0xD0, 0xCE, 0xC4}), "中文");
 }
 
+TEST(TextOps, FindLastCharacterOfSkipsTrailBytes)
+{
+    struct Case {
+        Text text;
+        const char* anyOf;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"C:\\Kestow\\Kestow.exe", "\\", 9},
+        {"C:\\Kestow/Kestow.exe", "\\/", 9},
+        {"Kestow.exe", "\\/", Text::npos},
+        {"", "\\", Text::npos},
+        // 癨 is B0 5C: the backslash in it is a trail byte.
+        {"C:\\\xB0\x5C", "\\", 2},
+        {"C:\\\xB0\x5C\\x", "\\", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FindLastCharacterOf(c.text, c.anyOf), c.expected);
+    }
+}
+
 }  // namespace
