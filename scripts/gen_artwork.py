@@ -782,12 +782,272 @@ def background_tile():
     return img
 
 
+# ---------------------------------------------------------------- toolbar images
+
+def glossy(c, shape, top, bottom, rim, y0, y1, gloss=150, shadow=True):
+    """Fills a shape the theme's way: soft shadow below, vertical body gradient, a gloss
+    on the upper half and a darker rim, all lit from above."""
+    if shadow:
+        c.shadow(shape, offset=(0, 1.0), blur=1.0, colour=(16, 40, 80), alpha=80)
+    c.fill(shape, vgrad(c, top, bottom, y0, y1))
+    if gloss:
+        inner = erode(shape, 1.4)
+        mid = y0 + (y1 - y0) * 0.52
+        c.fill(multiply(inner, m_rect(c, 0, y0, c.w, mid)),
+               ramp_v(c.size, hi(y0), hi(mid), [(0, (255, 255, 255, gloss)), (1, (255, 255, 255, 20))]))
+    c.fill(edge(shape, 1.0), rgba(rim, 230))
+
+
+def arrow_shape(c, tip_x, cx_y, length, head_h, shaft_h, head_len, direction):
+    """A chunky arrow with rounded corners. direction -1 points left, +1 right."""
+    d = direction
+    tail_x = tip_x - d * length
+    neck_x = tip_x - d * head_len
+    pts = [(tip_x, cx_y), (neck_x, cx_y - head_h / 2), (neck_x, cx_y - shaft_h / 2),
+           (tail_x, cx_y - shaft_h / 2), (tail_x, cx_y + shaft_h / 2), (neck_x, cx_y + shaft_h / 2),
+           (neck_x, cx_y + head_h / 2)]
+    m = m_poly(c, pts)
+    # Round every corner a little: blur and threshold at the mid level.
+    m = m.filter(ImageFilter.GaussianBlur(hi(1.1))).point(lambda v: 0 if v < 100 else min(255, (v - 100) * 4))
+    return m
+
+
+def nav_arrow(w, h, direction):
+    c = Canvas(w, h)
+    cy = h / 2.0 + 0.5
+    if direction < 0:
+        m = arrow_shape(c, 4, cy, 49, 34, 16, 23, -1)
+    else:
+        m = arrow_shape(c, w - 4, cy, 49, 33, 15.5, 22.5, +1)
+    glossy(c, m, BLUE_LIGHT, BLUE_DEEP, BLUE_INK, cy - 17, cy + 17, gloss=170)
+    return c.result()
+
+
+def home_icon():
+    c = Canvas(30, 30)
+    # The house body, a chimney behind the roof, the roof and a door.
+    body = m_rect(c, 7, 13, 23, 26.5)
+    glossy(c, body, (255, 255, 255), (214, 226, 242), (120, 140, 170), 13, 26.5, gloss=0)
+    door = m_rrect(c, 12.5, 17.5, 17.5, 26.5, 1.2)
+    c.fill(door, vgrad(c, GOLD_LIGHT, GOLD_DEEP, 17.5, 26.5))
+    c.fill(edge(door, 0.8), rgba(GOLD_DEEP))
+    chimney = m_rect(c, 19.5, 5.5, 22.5, 11)
+    glossy(c, chimney, BLUE, BLUE_DEEP, BLUE_INK, 5.5, 11, gloss=0, shadow=False)
+    roof = m_line(c, [(4, 15), (15, 4.8), (26, 15)], 3.6)
+    glossy(c, roof, BLUE_LIGHT, BLUE_DEEP, BLUE_INK, 3, 17, gloss=130)
+    return c.result()
+
+
+def circular_arrow(c, cx, cy, r, a0, a1, width, head):
+    """An arc from a0 to a1 (degrees, clockwise) with an arrowhead at a1, as one mask."""
+    m = m_arc(c, cx, cy, r, a0, a1 - 6, width, caps=False)
+    a = math.radians(a1)
+    tip_dir = (-math.sin(a), math.cos(a))  # clockwise tangent
+    base = polar(cx, cy, r, a1 - 12)
+    px, py = base
+    tip = (px + tip_dir[0] * head * 1.1, py + tip_dir[1] * head * 1.1)
+    nx, ny = math.cos(a), math.sin(a)
+    pts = [tip, (px + nx * head * 0.95, py + ny * head * 0.95), (px - nx * head * 0.95, py - ny * head * 0.95)]
+    m_poly(c, pts, m)
+    # Soften the tail end.
+    m_circle(c, *polar(cx, cy, r, a0), width / 2, m)
+    return m
+
+
+def refresh_icon():
+    c = Canvas(30, 30)
+    cx, cy, r = 15, 15.5, 9.2
+    m = circular_arrow(c, cx, cy, r, -170, -38, 3.6, 4.6)
+    m = union(m, circular_arrow(c, cx, cy, r, 10, 142, 3.6, 4.6))
+    glossy(c, m, GREEN_LIGHT, GREEN_DEEP, GREEN_DEEP, 3, 28, gloss=120)
+    return c.result()
+
+
+def return_arrow_icon():
+    c = Canvas(30, 30)
+    # Up from the lower right, bending round to the left, the head pointing left.
+    cx, cy, r = 15.5, 15.0, 7.0
+    path = [(22.5, 26.0), (22.5, cy)]
+    for i in range(1, 10):
+        a = math.radians(-10 * i)
+        path.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    m = m_line(c, path, 3.8)
+    hx, hy = cx + 0.5, cy - r
+    m = union(m, m_poly(c, [(hx - 9.5, hy), (hx, hy - 6.0), (hx, hy + 6.0)]))
+    glossy(c, m, GREEN_LIGHT, GREEN_DEEP, GREEN_DEEP, 2, 27, gloss=120)
+    return c.result()
+
+
+def favorites_icon():
+    # The folder keeps to the left part of its picture: the address field begins four
+    # pixels before this button's right edge.
+    c = Canvas(30, 30)
+    back = m_poly(c, [(1.5, 7.5), (1.5, 5.5), (9.0, 5.5), (11.0, 7.5), (23.0, 7.5), (23.0, 25), (1.5, 25)])
+    back = back.filter(ImageFilter.GaussianBlur(hi(0.5))).point(lambda v: 0 if v < 90 else min(255, (v - 90) * 3))
+    glossy(c, back, (250, 200, 80), GOLD_DEEP, (176, 116, 12), 5.5, 25, gloss=0)
+    front = m_poly(c, [(0.8, 11), (24.2, 11), (22.8, 25), (2.2, 25)])
+    glossy(c, front, GOLD_LIGHT, (242, 184, 52), (190, 130, 14), 11, 25, gloss=140, shadow=False)
+    star = m_poly(c, star_points(12.5, 18.2, 6.4, 2.7))
+    c.shadow(star, offset=(0, 0.6), blur=0.5, colour=(150, 80, 0), alpha=120)
+    c.fill(star, vgrad(c, (255, 176, 40), (226, 110, 10), 11.5, 25))
+    c.fill(edge(star, 0.8), rgba((178, 86, 6), 230))
+    c.fill(multiply(erode(star, 1.2), m_rect(c, 0, 11, 30, 17.5)), rgba((255, 240, 190), 90))
+    return c.result()
+
+
+def blacklist_icon():
+    c = Canvas(32, 33)
+    # Kept clear of its left edge, where the address field ends.
+    sh = shield_shape(c, 4, 1.5, 25, 30)
+    c.shadow(sh, offset=(0, 1.0), blur=1.0, colour=(16, 40, 80), alpha=80)
+    c.fill(sh, vgrad(c, BLUE, BLUE_INK, 1.5, 31.5))
+    inner = erode(sh, 2.2)
+    # White field on the right half and in the lower left quarter, blue elsewhere:
+    # the shield reads as blue and white even at a glance.
+    c.fill(inner, vgrad(c, (255, 255, 255), (222, 234, 248), 1.5, 31.5))
+    q = union(multiply(inner, m_rect(c, 0, 0, 16.5, 14)), multiply(inner, m_rect(c, 16.5, 14, 32, 33)))
+    c.fill(q, vgrad(c, BLUE_LIGHT, BLUE_DEEP, 1.5, 31.5))
+    gl = multiply(erode(sh, 1.2), m_rect(c, 0, 0, 32, 14))
+    c.fill(gl, ramp_v(c.size, hi(1.5), hi(14), [(0, (255, 255, 255, 110)), (1, (255, 255, 255, 10))]))
+    c.fill(edge(sh, 1.0), rgba(BLUE_INK))
+    return c.result()
+
+
+def go_button():
+    c = Canvas(40, 20)
+    body = m_rrect(c, 1, 1, 39, 19, 4)
+    c.shadow(body, offset=(0, 0.8), blur=0.6, colour=(16, 40, 80), alpha=70)
+    c.fill(body, vgrad(c, (98, 166, 240), (36, 108, 208), 1, 19))
+    inner = erode(body, 1)
+    c.fill(multiply(inner, m_rect(c, 0, 1, 40, 10)),
+           ramp_v(c.size, hi(1), hi(10), [(0, (255, 255, 255, 120)), (1, (255, 255, 255, 25))]))
+    c.fill(edge(body, 1), rgba(BLUE_INK, 235))
+    img = c.result()
+    # The label is rendered at its own size with the font's hinting, which keeps the
+    # strokes of the two characters sharp at twelve pixels.
+    label = Image.new("L", (40, 20), 0)
+    font = ImageFont.truetype(ZENHEI, 12, index=0)
+    d = ImageDraw.Draw(label)
+    bbox = d.textbbox((0, 0), "跳转", font=font)
+    tx = (40 - (bbox[2] - bbox[0])) // 2 - bbox[0]
+    ty = (20 - (bbox[3] - bbox[1])) // 2 - bbox[1]
+    d.text((tx, ty), "跳转", font=font, fill=255)
+    shadow = Image.new("RGBA", (40, 20), (10, 40, 100, 0))
+    shadow.putalpha(shift(label, 0, 1).point(lambda v: v * 110 // 255))
+    img.alpha_composite(shadow)
+    white = Image.new("RGBA", (40, 20), (255, 255, 255, 0))
+    white.putalpha(label)
+    img.alpha_composite(white)
+    return img
+
+
+def about_word():
+    c = Canvas(60, 22)
+    font_px = 17
+    m = m_text(c, 30, 11.5, "WEB", DEJAVU_BOLD, font_px, anchor="mm")
+    outline = m.filter(ImageFilter.MaxFilter(int(hi(1.2)) * 2 + 1))
+    c.shadow(outline, offset=(0, 1.0), blur=0.8, colour=(16, 40, 80), alpha=60)
+    c.fill(outline, rgba(BLUE_DEEP, 235))
+    c.fill(m, vgrad(c, (196, 230, 255), (110, 184, 248), 3, 19))
+    c.fill(multiply(m, m_rect(c, 0, 0, 60, 10.5)), rgba((255, 255, 255), 90))
+    return c.result()
+
+
+TOOLBAR = [
+    # file, fixed size, painter
+    ("back.png", (57, 44), lambda: nav_arrow(57, 44, -1)),
+    ("forward.png", (57, 43), lambda: nav_arrow(57, 43, +1)),
+    ("home.png", (30, 30), home_icon),
+    ("refresh.png", (30, 30), refresh_icon),
+    ("go.png", (40, 20), go_button),
+    ("return_arrow.png", (30, 30), return_arrow_icon),
+    ("favorites.png", (30, 30), favorites_icon),
+    ("blacklist.png", (32, 33), blacklist_icon),
+    ("about.png", (60, 22), about_word),
+]
+
+
+# ---------------------------------------------------------------- the main frame's skin
+
+# The engine draws the skin at its natural size at the frame margin (5, 5) and fades its
+# right and bottom 100 pixels into the back colour, which it samples at 85 % of the
+# skin's width and height. The skin is therefore 100 pixels wider and taller than the
+# frame's visible 775 x 557: the fade falls outside the frame at its own size and only
+# shows when the frame is maximised, where it melts the layout into the plain chrome.
+SKIN_W, SKIN_H = 880, 660
+FRAME_MARGIN = 5
+
+# Places over the frame, in frame (window) pixels; the skin's own pixels are these
+# minus the margin.
+ADDRESS_FIELD = (248, 28, 636, 55)   # around the address popup at (250, 30), 384 x 23
+TOOLBAR_BOTTOM = 90                  # the browser form's rule lies at 90 and 91
+PAGE_TOP = 128                       # the web view's top
+STATUS_TOP = 544                     # two rows above the status popup at 546
+STATUS_BOTTOM = 562                  # the frame's region ends at 562
+
+
+def skin():
+    m = FRAME_MARGIN
+    w, h = SKIN_W, SKIN_H
+    img = Image.new("RGBA", (w, h), rgba(CHROME))
+    d = ImageDraw.Draw(img)
+
+    def band(y0, y1, top, bottom):
+        """A vertical gradient over whole rows, in frame coordinates."""
+        for y in range(y0, y1):
+            t = (y - y0) / max(1, (y1 - y0 - 1))
+            d.line([(0, y - m), (w - 1, y - m)], fill=mix(top, bottom, t))
+
+    def hline(y, colour, x0=0, x1=None):
+        x1 = w if x1 is None else x1
+        d.line([(x0 - m if x0 else 0, y - m), (x1 - m - 1, y - m)], fill=rgba(colour) if len(colour) == 3 else colour)
+
+    # Caption and toolbar: light from above, the top rows brightest.
+    band(m, TOOLBAR_BOTTOM, CHROME_TOP, CHROME)
+    # The rule between the toolbar and the tabs, drawn as the browser form draws its own.
+    hline(TOOLBAR_BOTTOM, CHROME_LINE)
+    hline(TOOLBAR_BOTTOM + 1, (250, 252, 255))
+    # Tab row: the plain chrome the tabs stand on.
+    band(TOOLBAR_BOTTOM + 2, PAGE_TOP, (232, 239, 248), CHROME)
+    # The page well behind the web view.
+    d.rectangle([0, PAGE_TOP - 1 - m, w - 1, STATUS_TOP - 1 - m], fill=rgba((196, 208, 226)))
+    d.rectangle([1, PAGE_TOP - m, w - 1, STATUS_TOP - 2 - m], fill=rgba(PAGE))
+    # Status line.
+    band(STATUS_TOP, STATUS_BOTTOM, (240, 244, 250), STATUS)
+    hline(STATUS_TOP, CHROME_LINE)
+    hline(STATUS_TOP + 1, (252, 253, 255))
+
+    # The address field: a recessed white well, shaded inside along its top and lit
+    # along its lower outside edge.
+    c = Canvas(w, 80)
+    x0, y0, x1, y1 = (v - m for v in ADDRESS_FIELD)
+    lip = m_rrect(c, x0, y0 + 1, x1, y1 + 1, 4)
+    field = m_rrect(c, x0, y0, x1, y1, 4)
+    c.fill(subtract(lip, field), rgba((255, 255, 255), 200))
+    c.fill(field, rgba((255, 255, 255)))
+    inner = erode(field, 1)
+    c.fill(subtract(inner, shift(inner, 0, hi(1))), rgba((0, 30, 80), 28))
+    c.fill(subtract(inner, shift(inner, 0, hi(2))), rgba((0, 30, 80), 12))
+    c.fill(edge(field, 1), rgba((150, 172, 204)))
+    img.alpha_composite(c.result(), (0, 0))
+
+    # Everything from the fade's start on is the back colour, so that the engine's
+    # sample at 85 % finds exactly the chrome.
+    d.rectangle([0, STATUS_BOTTOM - m, w - 1, h - 1], fill=rgba(CHROME))
+    return img
+
+
 # ---------------------------------------------------------------- the files
 
 def build():
     """Every generated file as {repository path: bytes}."""
     files = {}
     files["engine/res/caption_buttons.png"] = png_bytes(caption_strip())
+    files["Resource/skin.png"] = png_bytes(skin())
+    for name, size, paint in TOOLBAR:
+        img = paint()
+        assert img.size == size, name
+        files["app/res/toolbar/" + name] = png_bytes(img)
 
     files["forms/pictures/main_frame.ico"] = ico_bytes([(128, 32, ico_bmp_entry(logo(128), 32))])
     files["forms/pictures/browser_form.ico"] = ico_bytes([(32, 24, ico_bmp_entry(browser_form_icon(), 24))])
@@ -802,15 +1062,150 @@ def build():
     entries = [(n, 32, ico_bmp_entry(logo(n), 32)) for n in (16, 32, 48)]
     entries.append((256, 32, png_bytes(logo(256))))
     files["app/res/kestow.ico"] = ico_bytes(entries)
+
+    # The skin pack carries the pictures that make up the main frame's look: the skin,
+    # the caption strip and the toolbar, in that order.
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import pack_skin
+    parts = [files["Resource/skin.png"], files["engine/res/caption_buttons.png"]]
+    parts += [files["app/res/toolbar/" + name] for name, _, _ in TOOLBAR]
+    files["Resource/Resu.rdb"] = pack_skin.pack(parts)
     return files
+
+
+# ---------------------------------------------------------------- contact sheet
+
+def frame_preview(files, width=784, height=566, maximised=False):
+    """The main frame as the engine composes it, with the address bar, tabs, page and
+    status line laid over it where the browser puts them: for judging the theme."""
+    m = 0 if maximised else FRAME_MARGIN
+    W, H = width, height
+    sk = Image.open(io.BytesIO(files["Resource/skin.png"])).convert("RGBA")
+    back = sk.getpixel((int(sk.width * 0.85), int(sk.height * 0.85)))[:3]
+    img = Image.new("RGBA", (W, H), rgba(back))
+    img.alpha_composite(sk, (m, m)) if sk.width + m <= W and sk.height + m <= H else \
+        img.alpha_composite(sk.crop((0, 0, min(sk.width, W - m), min(sk.height, H - m))), (m, m))
+    # The fade bands, as the engine lays them.
+    bw = 100 if sk.width > 100 else sk.width // 2
+    bh = 100 if sk.height > 100 else sk.height // 2
+    over = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    po = over.load()
+    for y in range(sk.height + m - bh + 1, min(H, sk.height + m)):
+        a = int(255 * (y - (sk.height + m - bh + 1)) / bh)
+        for x in range(m, min(W, sk.width + m)):
+            po[x, y] = rgba(back, a)
+    img.alpha_composite(over)
+    over = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    po = over.load()
+    for x in range(sk.width + m - bw + 1, min(W, sk.width + m)):
+        a = int(255 * (x - (sk.width + m - bw + 1)) / bw)
+        for y in range(m, min(H, sk.height + m)):
+            po[x, y] = rgba(back, a)
+    img.alpha_composite(over)
+    d = ImageDraw.Draw(img)
+    # Frame lines.
+    d.rounded_rectangle([m, m, W - m - 1, H - m - 1], radius=3, outline=(0, 0, 0, 120))
+    d.rounded_rectangle([m + 1, m + 1, W - m - 2, H - m - 2], radius=2, outline=(255, 255, 255, 70))
+    # Icon and title.
+    ico = logo(16)
+    img.alpha_composite(ico, (m + 6, m + 6))
+    font = ImageFont.truetype(ZENHEI, 12)
+    d.text((m + 28, m + 6 + 2), "Quenby安全浏览器", font=font, fill=(0, 0, 0, 225))
+    # Caption buttons, right to left: close, maximise, minimise, menu, skin, feedback, settings.
+    strip = Image.open(io.BytesIO(files["engine/res/caption_buttons.png"])).convert("RGBA")
+    x = W - m - 3 - 39
+    img.alpha_composite(strip.crop((0, 2, 39, 21)), (x, m + 1))
+    for nx in (207 if maximised else 120, 294, 381, 468, 555, 642):
+        x -= 28
+        img.alpha_composite(strip.crop((nx, 2, nx + 28, 21)), (x, m + 1))
+    # Toolbar buttons: picture centred in (x + 4, y + 4, w - 8, its height).
+    ax, aw = 250, W - 400
+    places = {"back.png": (20, 20, 60), "forward.png": (75, 18, 60), "home.png": (130, 18, 30),
+              "refresh.png": (162, 22, 30), "go.png": (ax + aw + 31, 25, 40),
+              "return_arrow.png": (193, 18, 30), "favorites.png": (224, 18, 30),
+              "blacklist.png": (ax + aw, 18, 30), "about.png": (W - 80, 25, 60)}
+    for name, (bx, by, bwid) in places.items():
+        pic = Image.open(io.BytesIO(files["app/res/toolbar/" + name])).convert("RGBA")
+        px_ = bx + 4 + (bwid - 8 - pic.width) // 2
+        img.alpha_composite(pic, (px_, by + 4))
+    # Address edit: a white box with a one-pixel frame, cut off at the popup's right edge.
+    d.rectangle([ax, 30, ax + aw - 1, 51], fill=(255, 255, 255, 255))
+    d.rectangle([ax, 30, ax + aw + 8, 51], outline=(100, 100, 100, 255))
+    img.paste(img.crop((ax + aw, 30, ax + aw + 9, 52)).point(lambda v: v), (ax + aw, 30))
+    d.text((ax + 4, 34), "http://www.kestow.example/", font=ImageFont.truetype(ZENHEI, 13), fill=(0, 0, 0, 255))
+    # Browser form: its rule, one tab and the new-tab tab, the page.
+    bx, by = 3, 80
+    d.line([(bx + 1, by + 10), (W - 1, by + 10)], fill=(160, 160, 160, 255))
+    d.line([(bx + 1, by + 11), (W - 1, by + 11)], fill=(255, 255, 255, 255))
+    d.rectangle([bx + 1 + 2, by + 14 + 2, bx + 1 + 150, by + 14 + 33], fill=(252, 252, 252, 255), outline=(150, 160, 175, 255))
+    img.alpha_composite(logo(16), (bx + 10, by + 14 + 10))
+    d.text((bx + 30, by + 14 + 11), "空白页", font=font, fill=(0, 0, 0, 255))
+    d.rectangle([bx + 152, by + 14 + 4, bx + 180, by + 14 + 33], fill=(236, 236, 236, 255), outline=(150, 160, 175, 255))
+    img.alpha_composite(Image.open(io.BytesIO(files["forms/pictures/tab_new.png"])).convert("RGBA"), (bx + 158, by + 14 + 10))
+    d.rectangle([bx + 1, by + 48, bx + 1 + W - 9, by + 48 + H - 80 - 48 - 22 - 1], fill=(255, 255, 255, 255), outline=(130, 135, 144, 255))
+    # Status line text.
+    d.text((1 + 8, H - 20 + 2), "完成", font=font, fill=(0, 0, 0, 255))
+    # The window region: everything outside the rounded frame shows the desktop.
+    region = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(region).rounded_rectangle([m, m, W - m, H - m], radius=2, fill=255)
+    desk = Image.new("RGBA", (W, H), (58, 110, 165, 255))
+    return Image.composite(img, desk, region)
+
+
+def contact_sheet(files, path):
+    pics = []
+    for name in sorted(files):
+        data = files[name]
+        if name.endswith("Resu.rdb") or name.endswith("skin.png"):
+            continue
+        try:
+            im = Image.open(io.BytesIO(data))
+            frames = [im]
+            if name.endswith(".ico"):
+                frames = []
+                for size in sorted(im.info.get("sizes", {im.size})):
+                    im.size = size
+                    frames.append(im.copy())
+            for f in frames:
+                pics.append((name, f.convert("RGBA")))
+        except Exception:
+            continue
+    frame = frame_preview(files)
+    sheet_w = frame.width + 20
+    font = ImageFont.truetype(DEJAVU_BOLD.replace("-Bold", ""), 11)
+    rows = []
+    x, y, row_h = 10, 10, 0
+    for name, im in pics:
+        pw = max(im.width, 60)
+        if x + pw > sheet_w - 10:
+            x, y = 10, y + row_h + 24
+            row_h = 0
+        rows.append((name, im, x, y))
+        x += pw + 14
+        row_h = max(row_h, min(im.height, 300))
+    top = y + row_h + 30
+    sheet = Image.new("RGBA", (sheet_w, top + frame.height + 20), (236, 238, 242, 255))
+    d = ImageDraw.Draw(sheet)
+    for name, im, x, y in rows:
+        sheet.alpha_composite(im.crop((0, 0, im.width, min(im.height, 300))), (x, y))
+        d.text((x, y + min(im.height, 300) + 2), "%s %dx%d" % (os.path.basename(name), im.width, im.height),
+               font=font, fill=(60, 60, 60, 255))
+    sheet.alpha_composite(frame, (10, top))
+    sheet.save(path)
+    root, ext = os.path.splitext(path)
+    frame_preview(files, 1024, 768, maximised=True).save(root + "-maximised" + ext)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
                     help="root of the tree to write (default: the repository)")
+    ap.add_argument("--sheet", metavar="PNG", help="also write a contact sheet of everything")
     args = ap.parse_args()
-    for path, data in sorted(build().items()):
+    files = build()
+    if args.sheet:
+        contact_sheet(files, args.sheet)
+    for path, data in sorted(files.items()):
         full = os.path.join(args.out, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "wb") as f:
