@@ -1,0 +1,161 @@
+// Shared by the engine's test programs: the started engine, a real top-level window to
+// skin, pictures encoded on the spot, and pixel comparisons with a tolerance.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_startup.h"
+#include "engine/gdiplus_api.h"
+#include "engine/handles.h"
+#include "platform/types.h"
+
+namespace engine_test {
+
+// Starts the engine once per test program (as the program's start routine does).
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        CreateWindowRegistry();
+        InitUiEngine();
+    }
+};
+
+inline uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
+inline int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+
+// True when the colour channels of a pixel (premultiplied or not) are within tolerance of rgb (0xRRGGBB).
+inline bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 4)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(Channel(pixel, shift) - Channel(rgb, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+inline std::string Hex(uint32_t value)
+{
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "0x%08X", unsigned(value));
+    return buffer;
+}
+
+#define EXPECT_PIXEL_NEAR(pixel, rgb) EXPECT_TRUE(engine_test::Near((pixel), (rgb))) \
+    << "pixel " << engine_test::Hex(pixel) << " expected about " << engine_test::Hex(rgb)
+
+// Encoder class ids of GDI+'s built-in codecs.
+inline CLSID PngEncoder() { return {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+inline CLSID BmpEncoder() { return {0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+inline CLSID JpegEncoder() { return {0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+inline CLSID GifEncoder() { return {0x557cf402, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+
+// Encodes a width x height ARGB picture (pixel(x, y) gives 0xAARRGGBB) with a GDI+ encoder.
+inline ByteSet EncodePicture(int width, int height, const std::function<uint32_t(int, int)>& pixel,
+                             CLSID encoder = PngEncoder())
+{
+    GpBitmap* bitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+        return {};
+    UniqueGpImage owner(bitmap);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            GdipBitmapSetPixel(bitmap, x, y, pixel(x, y));
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK)
+        return {};
+    UniqueUnknown streamOwner(stream);
+    if (GdipSaveImageToStream(bitmap, stream, &encoder, nullptr) != Ok)
+        return {};
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const size_t size = size_t(stat.cbSize.QuadPart);
+    const unsigned char* data = static_cast<const unsigned char*>(GlobalLock(memory));
+    ByteSet bytes(data, data + size);
+    GlobalUnlock(memory);
+    return bytes;
+}
+
+// The skin fixture: four opaque quadrants, red top-left, green top-right, blue
+// bottom-left, yellow bottom-right, so that placement can be read back exactly.
+constexpr uint32_t QUAD_TL = 0xFF0000, QUAD_TR = 0x00FF00, QUAD_BL = 0x0000FF, QUAD_BR = 0xFFFF00;
+inline ByteSet QuadrantSkin(int width, int height)
+{
+    return EncodePicture(width, height, [=](int x, int y) {
+        const bool right = x >= width / 2, bottom = y >= height / 2;
+        return 0xFF000000u | (bottom ? (right ? QUAD_BR : QUAD_BL) : (right ? QUAD_TR : QUAD_TL));
+    });
+}
+
+// A plain top-level window of the test's own class, the kind the form runtime makes.
+class TestWindow {
+public:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self)
+            self->received.push_back(msg);
+        if (msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH || msg == WM_DESTROY ||
+            msg == WM_NCCREATE || msg == WM_CREATE || msg == WM_CLOSE)
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (self && self->answer)
+            return self->answerValue;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+
+    explicit TestWindow(int width = 400, int height = 300, DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                        const char* title = "Kestow")
+    {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSA wc{};
+            wc.style = CS_DBLCLKS;
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            wc.lpszClassName = "KestowEngineTestWindow";
+            RegisterClassA(&wc);
+            registered = true;
+        }
+        hwnd = CreateWindowExA(0, "KestowEngineTestWindow", title, style, 20, 20, width, height, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TestWindow()
+    {
+        if (hwnd && IsWindow(hwnd))
+            DestroyWindow(hwnd);
+    }
+    bool Received(UINT msg) const
+    {
+        for (UINT m : received)
+            if (m == msg)
+                return true;
+        return false;
+    }
+
+    HWND hwnd = nullptr;
+    std::vector<UINT> received;  // what reached the window's own procedure
+    bool answer = false;
+    LRESULT answerValue = 0;
+};
+
+inline void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace engine_test
