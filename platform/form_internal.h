@@ -1,0 +1,143 @@
+// The form runtime's own records of loaded forms and their units, shared by its files
+// (form_runtime.cpp, units.cpp, html_viewer_unit.cpp, page_control_unit.cpp). Not for
+// the application: it names units through platform/form_runtime.h.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/form_runtime.h"
+#include "platform/forms_data.h"
+#include "platform/tab_strip.h"
+#include "platform/web_view.h"
+
+namespace runtime {
+
+// One owner per GDI/USER handle kind.
+template <typename H, BOOL(WINAPI* Free)(H)>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(H handle) : handle_(handle) {}
+    ~Owned() { Reset(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    Owned& operator=(Owned&& other) noexcept
+    {
+        if (this != &other) {
+            Reset(other.handle_);
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    void Reset(H handle = nullptr)
+    {
+        if (handle_ && handle_ != handle) Free(handle_);
+        handle_ = handle;
+    }
+    H Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    H handle_ = nullptr;
+};
+
+inline BOOL WINAPI FreeGdiObject(HGDIOBJ object) { return DeleteObject(object); }
+using FontHandle = Owned<HGDIOBJ, FreeGdiObject>;
+using BrushHandle = Owned<HGDIOBJ, FreeGdiObject>;
+using BitmapHandle = Owned<HGDIOBJ, FreeGdiObject>;
+using IconHandle = Owned<HICON, DestroyIcon>;
+using MenuHandle = Owned<HMENU, DestroyMenu>;
+
+struct Form;
+
+struct Unit {
+    Form* form = nullptr;
+    const UnitData* data = nullptr;   // stored settings (a copy shares its source's)
+    uint32_t id = 0;
+    UnitKind kind = UnitKind::Label;
+    bool copied = false;
+    HWND window = nullptr;
+    HWND container = nullptr;          // the window the unit's window lives in
+    WNDPROC baseProc = nullptr;        // the control's own procedure, when subclassed
+    FontHandle font;                   // null: the runtime's default font
+    COLORREF textColour = 0;
+    bool hasTextColour = false;
+    COLORREF backColour = 0;           // DrawPanel
+    BrushHandle backBrush;             // DrawPanel
+    BitmapHandle bitmap;               // PicBox/PicBtn picture
+    IconHandle icon;                   // PicBox picture from an icon file
+    int interval = 0;                  // Timer
+    HMENU menu = nullptr;              // Menu (owned through menuOwner), MenuItem: its menu
+    MenuHandle menuOwner;
+    bool linkVisited = false, linkHover = false;
+    std::unique_ptr<WebView> webView;
+    std::unique_ptr<TabStrip> tabStrip;
+};
+
+struct Form {
+    const FormData* data = nullptr;
+    HWND window = nullptr;
+    std::vector<std::unique_ptr<Unit>> units;
+    COLORREF backColour = 0;
+    BrushHandle backBrush;     // solid back colour, or the tiled background picture
+    BitmapHandle background;
+    IconHandle bigIcon, smallIcon;
+    bool eventsLive = false;
+    bool activated = false;
+    bool unloadPosted = false;
+    int busy = 0;              // handlers of this form running now
+    uint32_t nextCopyId = 1000;
+
+    Unit* FindUnit(uint32_t id) const;
+    Unit* FindUnitByWindow(HWND window) const;
+};
+
+// The loaded form with that id, or null.
+Form* FindLoadedForm(uint32_t formId);
+// Runs the registered exit routine unless it has run already.
+void RunExitRoutineOnce();
+
+// The form whose window (or any window inside it) is window; null for none.
+Form* FormOfWindow(HWND window);
+// The unit ref names, or null; a unit of a form that is not loaded is a fatal error.
+Unit* RequireUnit(UnitRef ref);
+Form* RequireForm(UnitRef ref);
+
+EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args = {});
+EventResult RaiseUnitEvent(Unit& unit, int event, EventArgs args = {});
+
+// The runtime's default unit font (borrowed).
+HFONT DefaultFont();
+// A font for a unit's stored font setting; null when it has none.
+HFONT CreateUnitFont(const FontData& font);
+// Picture resources of the forms block; empty when missing.
+ByteSet PictureBytes(const std::string& name);
+// Decoded pictures; null when the bytes are empty or cannot be decoded.
+HBITMAP DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width = nullptr, int* height = nullptr);
+HICON DecodeIcon(const ByteSet& bytes, int size);
+
+// units.cpp: the units of a form, their messages and properties.
+void CreateUnits(Form& form);
+void DestroyUnitWindows(Form& form);
+bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+PropertyValue ReadProperty(Unit& unit, UnitProperty property);
+bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value);
+// The brush a control inside container paints its background with (form or DrawPanel),
+// with the brush origin of hdc set so that a tiled picture lines up with the form's.
+HBRUSH ContainerBrush(Form& form, HWND container, HWND control, HDC hdc);
+RECT UnitRect(const Unit& unit);   // container client pixels
+bool SetUnitRect(Unit& unit, const RECT& rect);
+
+// html_viewer_unit.cpp and page_control_unit.cpp.
+bool CreateHtmlViewer(Unit& unit, HWND container, const RECT& rect);
+PropertyValue ReadHtmlViewerProperty(Unit& unit, UnitProperty property, bool& handled);
+bool WriteHtmlViewerProperty(Unit& unit, UnitProperty property, const PropertyValue& value, bool& handled);
+bool CreatePageControl(Unit& unit, HWND container, const RECT& rect, HFONT font);
+PropertyValue ReadPageControlProperty(Unit& unit, UnitProperty property, bool& handled);
+bool WritePageControlProperty(Unit& unit, UnitProperty property, const PropertyValue& value, bool& handled);
+
+}  // namespace runtime
