@@ -1,0 +1,297 @@
+// The program's start: the order in which it comes up, the single-instance guard against
+// a real first instance, and the exit routine on the ways out.
+//
+// Cases that end their process run in a child: this test program started again with
+// "--child <mode>", running the real program entry with the application's own handlers,
+// and reporting on standard output.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/program.h"
+#include "app/program_globals.h"
+#include "engine/engine_startup.h"
+#include "engine/window_registry.h"
+#include "forms/form_ids.h"
+#include "platform/form_runtime.h"
+
+namespace {
+
+// ---- Child side ----------------------------------------------------------------------
+
+void Report(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+const char* childMode = "";
+int exitRoutineRuns = 0;
+
+void CountingExitRoutine()
+{
+    ++exitRoutineRuns;
+    DestroyGlobals();
+    Report("exit routine run %d, globals freed %d, registry empty %d\n", exitRoutineRuns, Globals == nullptr,
+           WindowRegistry.empty());
+}
+
+void CALLBACK CloseMainFrame(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (std::strcmp(childMode, "end-program") == 0)
+        EndProgram(0);
+    PostMessageA(UnitWindowHandle(MainFrameForm), WM_CLOSE, 0, 0);
+}
+
+int RunChild(const char* mode)
+{
+    childMode = mode;
+    RegisterProgramHandlers();
+    // Observe the created handler from the outside: what exists when it starts, and what
+    // it has loaded when it returns. ProgramEntry has registered its exit routine by then;
+    // ours wraps it to count its runs.
+    RegisterEventHandler("MainFrameForm_Window_Created", [](const EventArgs&) -> EventResult {
+        SetExitRoutine(&CountingExitRoutine);
+        WNDCLASSEXA engineClass{sizeof(engineClass)};
+        Report("created: globals %d, default font %d, caption sprite %d, class %d\n", Globals != nullptr,
+               DefaultFont != nullptr, CaptionSprite.Handle() != nullptr,
+               GetClassInfoExA(GetModuleHandleA(nullptr), ENGINE_WINDOW_CLASS, &engineClass) != FALSE);
+        MainFrameForm_Window_Created();
+        Report("loaded: address bar %d, status %d, browser %d, prompt %d, about %d, settings %d\n",
+               IsFormLoaded(AddressBarPopup), IsFormLoaded(StatusTextPopup), IsFormLoaded(BrowserForm),
+               IsFormLoaded(PromptForm), IsFormLoaded(AboutForm), IsFormLoaded(SettingsForm));
+        Report("mark %d\n", reinterpret_cast<LONG_PTR>(GetPropA(UnitWindowHandle(MainFrameForm), SINGLE_INSTANCE_NAME)));
+        SetTimer(nullptr, 0, 300, &CloseMainFrame);
+        return std::nullopt;
+    });
+    RegisterEventHandler("MainFrameForm_Window_Moved", [](const EventArgs&) -> EventResult {
+        Report("moved\n");
+        return std::nullopt;
+    });
+    return RunProgram(&ProgramEntry);
+}
+
+// ---- Parent side ---------------------------------------------------------------------
+
+struct ChildResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;
+};
+
+std::string ThisProgram()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// Wine runs Unix paths through its Z: drive.
+std::string KestowExe()
+{
+    std::string path = KESTOW_EXE_PATH;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+// Starts commandLine; with output, collects its standard output until it ends.
+bool StartProcess(const std::string& commandLine, PROCESS_INFORMATION& pi, HANDLE* outputRead)
+{
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    STARTUPINFOA si{sizeof(si)};
+    if (outputRead) {
+        if (!CreatePipe(&readEnd, &writeEnd, &sa, 0))
+            return false;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = writeEnd;
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    std::string line = commandLine;
+    BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, outputRead != nullptr, 0, nullptr, nullptr, &si, &pi);
+    if (writeEnd)
+        CloseHandle(writeEnd);
+    if (outputRead)
+        *outputRead = readEnd;
+    return ok != FALSE;
+}
+
+ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 60000)
+{
+    ChildResult result;
+    PROCESS_INFORMATION pi{};
+    HANDLE out = nullptr;
+    if (!StartProcess(commandLine, pi, &out))
+        return result;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(out, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        result.output.append(buffer, got);
+    CloseHandle(out);
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_TIMEOUT)
+        TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return result;
+}
+
+ChildResult RunChildMode(const char* mode)
+{
+    return RunAndCollect("\"" + ThisProgram() + "\" --child " + mode);
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The first instance's main frame: the top-level window carrying the mark.
+HWND FindMarkedWindow()
+{
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (reinterpret_cast<LONG_PTR>(GetPropA(h, SINGLE_INSTANCE_NAME)) == 1)
+            return h;
+    return nullptr;
+}
+
+HWND WaitForMarkedWindow(DWORD timeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+        if (HWND h = FindMarkedWindow())
+            return h;
+    return nullptr;
+}
+
+// A running first instance of the real program, ended with the test.
+class FirstInstance {
+public:
+    FirstInstance()
+    {
+        if (StartProcess("\"" + KestowExe() + "\"", pi_, nullptr))
+            mainFrame_ = WaitForMarkedWindow(30000);
+    }
+    ~FirstInstance()
+    {
+        if (pi_.hProcess) {
+            if (mainFrame_)
+                PostMessageA(mainFrame_, WM_CLOSE, 0, 0);
+            if (WaitForSingleObject(pi_.hProcess, 10000) == WAIT_TIMEOUT)
+                TerminateProcess(pi_.hProcess, 1);
+            CloseHandle(pi_.hThread);
+            CloseHandle(pi_.hProcess);
+        }
+    }
+    HWND MainFrame() const { return mainFrame_; }
+    bool Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+
+private:
+    PROCESS_INFORMATION pi_{};
+    HWND mainFrame_ = nullptr;
+};
+
+TEST(StartOrder, GlobalsAndEngineComeFirstThenTheOwnedFormsThenTheMove)
+{
+    ChildResult child = RunChildMode("close");
+    SCOPED_TRACE(child.output);
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_TRUE(Contains(child.output, "created: globals 1, default font 1, caption sprite 1, class 1\n"));
+    EXPECT_TRUE(Contains(child.output, "loaded: address bar 1, status 1, browser 1, prompt 0, about 0, settings 0\n"));
+    EXPECT_TRUE(Contains(child.output, "mark 1\n"));
+    // The moved event follows the created handler.
+    size_t loaded = child.output.find("loaded:");
+    size_t moved = child.output.find("moved\n");
+    EXPECT_NE(moved, std::string::npos);
+    EXPECT_GT(moved, loaded);
+}
+
+TEST(ExitRoutine, RunsOnceWhenTheLastWindowClosesAndOnceThroughEndProgram)
+{
+    for (const char* mode : {"close", "end-program"}) {
+        SCOPED_TRACE(mode);
+        ChildResult child = RunChildMode(mode);
+        SCOPED_TRACE(child.output);
+        EXPECT_EQ(child.exitCode, 0u);
+        EXPECT_TRUE(Contains(child.output, "exit routine run 1, globals freed 1, registry empty 1\n"));
+        EXPECT_FALSE(Contains(child.output, "exit routine run 2"));
+    }
+}
+
+TEST(SingleInstance, ASecondInstanceWhileTheMutexIsHeldLoadsNothingAndEndsWithZero)
+{
+    // The first instance has made its mutex but not yet marked its window: the second
+    // finds nobody to bring forward and still ends quietly.
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, SINGLE_INSTANCE_NAME);
+    ASSERT_NE(mutex, nullptr);
+    ChildResult child = RunChildMode("close");
+    SCOPED_TRACE(child.output);
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_TRUE(Contains(child.output, "created:"));
+    EXPECT_FALSE(Contains(child.output, "loaded:"));
+    EXPECT_FALSE(Contains(child.output, "moved"));
+    EXPECT_TRUE(Contains(child.output, "exit routine run 1, globals freed 1"));
+    CloseHandle(mutex);
+}
+
+TEST(SingleInstance, ASecondInstanceRestoresAndActivatesTheFirstPastADecoy)
+{
+    FirstInstance first;
+    ASSERT_NE(first.MainFrame(), nullptr);
+
+    // A window above it that carries the mark with another value is not the first instance.
+    HWND decoy = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "decoy", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(decoy, nullptr);
+    SetPropA(decoy, SINGLE_INSTANCE_NAME, reinterpret_cast<HANDLE>(2));
+
+    struct Case {
+        const char* name;
+        bool minimise;
+    } cases[] = {{"shown", false}, {"minimised", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.minimise) {
+            ShowWindow(first.MainFrame(), SW_MINIMIZE);
+            for (int i = 0; i < 40 && !IsIconic(first.MainFrame()); ++i)
+                Sleep(50);
+            ASSERT_TRUE(IsIconic(first.MainFrame()));
+        }
+        SetForegroundWindow(decoy);
+        ChildResult second = RunAndCollect("\"" + KestowExe() + "\"");
+        EXPECT_EQ(second.exitCode, 0u);
+        for (int i = 0; i < 40 && (IsIconic(first.MainFrame()) || GetForegroundWindow() != first.MainFrame()); ++i)
+            Sleep(50);
+        EXPECT_FALSE(IsIconic(first.MainFrame()));
+        EXPECT_EQ(GetForegroundWindow(), first.MainFrame());
+        EXPECT_TRUE(first.Running());
+    }
+    // Exactly one marked main frame: the second instance left nothing behind.
+    int marked = 0;
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (reinterpret_cast<LONG_PTR>(GetPropA(h, SINGLE_INSTANCE_NAME)) == 1)
+            ++marked;
+    EXPECT_EQ(marked, 1);
+    DestroyWindow(decoy);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(argv[2]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
