@@ -15,9 +15,12 @@ namespace {
 
 const wchar_t HOST_CLASS_NAME[] = L"KestowWebViewHost";
 
-// A NewWindow3 that follows a NewWindow2 this soon belongs to the same request: the
-// control raises both for one window, and the page must open one tab, not two.
+// A NewWindow3 that follows a NewWindow2 this soon, with no other event in between,
+// belongs to the same request: the control raises both for one window that the first
+// answer let through, and the page must open one tab, not two.
 const DWORD NEW_WINDOW_PAIR_MS = 1000;
+
+LONG hostObjectCount = 0;
 
 std::vector<WebView*>& LiveViews() {
     static std::vector<WebView*> views;
@@ -74,7 +77,9 @@ bool ReadTextArgument(const VARIANTARG& arg, std::string& text) {
 // the link and every later call answers as if there were no host.
 class WebViewSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
-    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window) {}
+    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window) {
+        InterlockedIncrement(&hostObjectCount);
+    }
     void Detach() { owner = nullptr; window = nullptr; activeObject.Reset(); }
     IOleInPlaceActiveObject* ActiveObject() const { return activeObject.Get(); }
 
@@ -174,7 +179,7 @@ public:
     std::function<bool(ComPtr<IOleInPlaceObject>&)> inPlaceObjectSource;
 
 private:
-    ~WebViewSite() = default;
+    ~WebViewSite() { InterlockedDecrement(&hostObjectCount); }
     bool InPlaceObject(ComPtr<IOleInPlaceObject>& result) {
         return inPlaceObjectSource && inPlaceObjectSource(result) && result;
     }
@@ -188,7 +193,7 @@ private:
 // DWebBrowserEvents2: a dispatch interface only, so Invoke is all that matters.
 class WebViewEventSink final : public IDispatch {
 public:
-    explicit WebViewEventSink(WebView* owner) : owner(owner) {}
+    explicit WebViewEventSink(WebView* owner) : owner(owner) { InterlockedIncrement(&hostObjectCount); }
     void Detach() { owner = nullptr; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
@@ -221,7 +226,7 @@ public:
     }
 
 private:
-    ~WebViewEventSink() = default;
+    ~WebViewEventSink() { InterlockedDecrement(&hostObjectCount); }
     LONG refs = 1;
     WebView* owner;
 };
@@ -392,6 +397,28 @@ std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int cont
     return view;
 }
 
+std::unique_ptr<WebView> WebView::Copy() const {
+    if (!host->window) return nullptr;
+    std::unique_ptr<WebView> copy = Create(GetParent(host->window), Bounds(), GetDlgCtrlID(host->window));
+    if (!copy) return nullptr;
+    copy->SetSilent(Silent());
+    copy->SetVisible(Visible());
+    copy->SetEvents(host->events);
+    return copy;
+}
+
+WebView* WebView::FromWindow(HWND window) {
+    for (WebView* view : LiveViews())
+        if (view->host->window == window) return view;
+    return nullptr;
+}
+
+IDispatch* WebView::EventSink() const { return host->sink; }
+
+IUnknown* WebView::Control() const { return host->oleObject.Get(); }
+
+int WebViewHostObjectCount() { return (int)hostObjectCount; }
+
 HWND WebView::Window() const { return host->window; }
 
 void WebView::SetEvents(Events events) { host->events = std::move(events); }
@@ -481,6 +508,7 @@ HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params) {
         std::function<void()> call = handler;  // the handler may replace or destroy ours
         call();
     };
+    if (dispId != DISPID_NEWWINDOW3) host->newWindow2Pending = false;
     switch (dispId) {
     case DISPID_STATUSTEXTCHANGE: {
         if (!params || params->cArgs < 1 || !ReadTextArgument(params->rgvarg[0], host->statusText))

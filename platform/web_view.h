@@ -24,6 +24,11 @@ public:
     // Creates the host window as a child of parent at rect (parent client pixels) and
     // activates the control in place. Null when the control cannot be created.
     static std::unique_ptr<WebView> Create(HWND parent, const RECT& rect, int controlId = 0);
+    // A new view with this one's parent, bounds, visibility, silent flag and events, but
+    // no history: what the HtmlViewer unit's copy makes. Null when it cannot be created.
+    std::unique_ptr<WebView> Copy() const;
+    // The live view whose host window is window, or null.
+    static WebView* FromWindow(HWND window);
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
@@ -52,6 +57,10 @@ public:
 
     // The sink's own entry, as the control calls it: DWebBrowserEvents2::Invoke.
     HRESULT InvokeEvent(DISPID dispId, DISPPARAMS* params);
+    // The DWebBrowserEvents2 sink advised on the control, and the control itself
+    // (borrowed; null when the control could not be created).
+    IDispatch* EventSink() const;
+    IUnknown* Control() const;
 
     struct Host;  // the container's state; opaque outside web_view.cpp
 
@@ -62,3 +71,7 @@ private:
 
 // Every live web view gets a look at each message before the message loop dispatches it.
 bool WebViewPreTranslateMessage(MSG* msg);
+
+// Host-side COM objects (client sites and sinks) not yet released by their controls: 0
+// once every view is destroyed and the controls have let go of them.
+int WebViewHostObjectCount();
