@@ -107,6 +107,9 @@ public:
         if (msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH || msg == WM_DESTROY ||
             msg == WM_NCCREATE || msg == WM_CREATE || msg == WM_CLOSE)
             return DefWindowProcA(hwnd, msg, wParam, lParam);
+        // The system's move loop would wait here for a button release that never comes.
+        if (msg == WM_NCLBUTTONDOWN)
+            return 0;
         if (self && self->answer)
             return self->answerValue;
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -28,6 +28,8 @@ public:
     int Create(HWND host, int x, int y, int width, int height, int visible = 1, int kind = 50, int focusable = 1)
     {
         Register(host, MakeRectF(x, y, width, height), kind, visible, focusable);
+        if (visible && Id() != 0)
+            Redraw();
         return Id();
     }
 
