@@ -163,9 +163,11 @@ class Canvas:
         layer.putalpha(a)
         self.img.alpha_composite(layer)
 
-    def shadow(self, mask, offset=(0, 1), blur=1.0, colour=(0, 0, 0), alpha=70):
+    def shadow(self, mask, offset=(0, 1), blur=1.0, colour=(0, 0, 0), alpha=70, clip=None):
         m = mask.filter(ImageFilter.GaussianBlur(hi(blur))) if blur > 0 else mask
         m = shift(m, hi(offset[0]), hi(offset[1]))
+        if clip is not None:
+            m = multiply(m, clip)
         self.fill(m, rgba(colour, alpha))
 
     def paste(self, other, x=0, y=0):
@@ -234,14 +236,22 @@ def m_poly(c, pts, mask=None):
 
 
 def m_line(c, pts, width, mask=None, caps=True):
+    """A stroke along pts with round joins: each segment as its own quadrilateral and a
+    disc at every joint, so thick strokes have no hairline gaps where segments meet."""
     m = mask or c.mask()
     d = ImageDraw.Draw(m)
-    d.line([pt(p) for p in pts], fill=255, width=max(1, int(round(hi(width)))), joint="curve")
-    if caps:
-        r = hi(width) / 2
-        for p in (pts[0], pts[-1]):
-            x, y = pt(p)
-            d.ellipse([x - r + 0.5, y - r + 0.5, x + r - 0.5, y + r - 0.5], fill=255)
+    r = width / 2.0
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        n = math.hypot(dx, dy)
+        if n == 0:
+            continue
+        nx, ny = -dy / n * r, dx / n * r
+        d.polygon([pt((x0 + nx, y0 + ny)), pt((x1 + nx, y1 + ny)), pt((x1 - nx, y1 - ny)), pt((x0 - nx, y0 - ny))],
+                  fill=255)
+    joints = pts[1:-1] + ([pts[0], pts[-1]] if caps else [])
+    for x, y in joints:
+        m_circle(c, x, y, r, m)
     return m
 
 
@@ -590,7 +600,7 @@ def logo_canvas(size, detail=None):
     def orbit_mask(front):
         m = c.mask()
         rx, ry, tilt = 15.2 * s, 5.6 * s, -24.0
-        w = max(1.3, 2.3 * s)
+        w = max(1.4, 2.7 * s)
         pts = []
         for i in range(181):
             t = math.radians(i * 2.0)
@@ -641,7 +651,8 @@ def logo_canvas(size, detail=None):
     c.fill(edge(globe, max(0.7, 0.6 * s)), rgba(BLUE_INK, 200))
 
     front = orbit_mask(True)
-    c.shadow(front, offset=(0, 0.5 * s), blur=0.5 * s, colour=BLUE_INK, alpha=120)
+    # The orbit's shadow falls on the globe only, not on the orbit's own back half.
+    c.shadow(front, offset=(0, 0.5 * s), blur=0.5 * s, colour=BLUE_INK, alpha=120, clip=globe)
     c.fill(front, gold)
     return c
 

@@ -8,6 +8,8 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include "platform/jpeg_decoder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -250,17 +252,28 @@ TEST(Artwork, BackgroundIsBaselineJpegAndLight)
     }
     EXPECT_EQ(frameMarker, 0xC0);
 
-    // Texts and controls sit on it: light everywhere and quiet.
-    Picture picture(jpeg);
-    ASSERT_TRUE(picture.Loaded());
+    // The program decodes it with libjpeg. Texts and controls sit on it: light
+    // everywhere and quiet.
+    JpegPicture picture;
+    ASSERT_TRUE(DecodeJpeg(jpeg, picture));
+    EXPECT_EQ(picture.width, 700);
+    EXPECT_EQ(picture.height, 300);
     int lo = 255, hi = 0;
-    for (uint32_t p : picture.Pixels()) {
+    for (uint32_t p : picture.pixels) {
         const int l = Luma(Split(p));
         lo = std::min(lo, l);
         hi = std::max(hi, l);
     }
     EXPECT_GE(lo, 220);
     EXPECT_LE(hi - lo, 24);
+    // It is tiled on forms taller than it: the last row runs on into the first, the last
+    // column into the first.
+    int seam = 0;
+    for (int x = 0; x < 700; ++x)
+        seam = std::max(seam, Distance(Split(picture.pixels[299 * 700 + x]), Split(picture.pixels[x])));
+    for (int y = 0; y < 300; ++y)
+        seam = std::max(seam, Distance(Split(picture.pixels[y * 700 + 699]), Split(picture.pixels[y * 700])));
+    EXPECT_LE(seam, 9);
 }
 
 TEST(Artwork, TabCloseGifIsAGreyCrossOnItsTransparentWhite)
