@@ -21,7 +21,6 @@ import math
 import os
 import struct
 import sys
-import zlib
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
@@ -117,14 +116,6 @@ def ramp_v(size, y0, y1, stops):
     return colourise(col.resize((w, h), Image.NEAREST), stops)
 
 
-def ramp_h(size, x0, x1, stops):
-    w, h = size
-    row = Image.new("L", (w, 1))
-    span = max(1e-6, x1 - x0)
-    row.putdata([max(0, min(255, int(round((x + 0.5 - x0) / span * 255)))) for x in range(w)])
-    return colourise(row.resize((w, h), Image.NEAREST), stops)
-
-
 def ramp_radial(size, cx, cy, r, stops):
     """Radial gradient, t = distance from (cx, cy) / r, all in hi-res pixels."""
     w, h = size
@@ -148,7 +139,7 @@ class Canvas:
     def mask(self):
         return Image.new("L", self.size, 0)
 
-    def fill(self, mask, paint, opacity=1.0):
+    def fill(self, mask, paint):
         if isinstance(paint, tuple):
             src = Image.new("RGBA", self.size, rgba(paint) if len(paint) == 3 else paint)
         else:
@@ -157,8 +148,6 @@ class Canvas:
         if mask is not None:
             # Partial mask values scale the paint's alpha: the anti-aliased edges.
             a = multiply(a, mask)
-        if opacity < 1.0:
-            a = a.point(lambda v: int(round(v * opacity)))
         layer = src.copy()
         layer.putalpha(a)
         self.img.alpha_composite(layer)
@@ -266,13 +255,6 @@ def m_arc(c, cx, cy, r, a0, a1, width, mask=None, caps=True):
     return m_line(c, pts, width, mask, caps)
 
 
-def m_ring(c, cx, cy, r_out, r_in, mask=None):
-    m = mask or c.mask()
-    outer = m_circle(c, cx, cy, r_out)
-    inner = m_circle(c, cx, cy, r_in)
-    return union(m, subtract(outer, inner))
-
-
 def m_text(c, x, y, text, font_path, px, index=0, anchor="la", mask=None):
     m = mask or c.mask()
     font = ImageFont.truetype(font_path, int(round(hi(px))), index=index)
@@ -297,11 +279,6 @@ def vgrad(c, top, bottom, y0=0, y1=None):
     """A vertical gradient paint over the canvas, 1x rows y0..y1."""
     y1 = c.h if y1 is None else y1
     return ramp_v(c.size, hi(y0), hi(y1), [(0, top), (1, bottom)])
-
-
-def vgrad_stops(c, stops, y0=0, y1=None):
-    y1 = c.h if y1 is None else y1
-    return ramp_v(c.size, hi(y0), hi(y1), stops)
 
 
 def erode(mask, px):
@@ -370,7 +347,6 @@ def lzw_gif(indices, min_code_size):
     """GIF's variable-length LZW over a list of palette indices, as data sub-blocks."""
     clear = 1 << min_code_size
     eoi = clear + 1
-    codes = []
     table = {}
     next_code = eoi + 1
     width = min_code_size + 1
@@ -607,9 +583,8 @@ def logo_canvas(size, detail=None):
             x, y = rx * math.cos(t), ry * math.sin(t)
             a = math.radians(tilt)
             pts.append((cx + x * math.cos(a) - y * math.sin(a), cy + x * math.sin(a) + y * math.cos(a), math.sin(t)))
-        segs = [p for p in pts]
         run = []
-        for p in segs:
+        for p in pts:
             if (p[2] >= 0) == front:
                 run.append((p[0], p[1]))
             elif run:
@@ -746,8 +721,7 @@ def browser_form_icon():
     bar = multiply(m_rect(c, 1, 2, 31, 8), tile)
     c.fill(bar, vgrad(c, BLUE_LIGHT, BLUE, 2, 8))
     c.fill(edge(tile, 1), rgba(BLUE_DEEP))
-    for i, x in enumerate((24, 27.5)):
-        m_circle(c, x, 5, 1.1, None)
+    for x in (24, 27.5):
         c.fill(m_circle(c, x, 5, 1.1), rgba((255, 255, 255), 220))
     g = logo_canvas(20, detail=0.6)
     c.paste(g, 6, 9)
