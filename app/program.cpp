@@ -10,7 +10,6 @@
 
 int ProgramEntry()
 {
-    RegisterProgramHandlers();
     // The globals come before the engine: InitUiEngine loads the caption sprite into an
     // object created here.
     CreateGlobals();

@@ -14,7 +14,8 @@ void DestroyGlobals();
 int StartRoutine();
 void BrowserModuleInit();
 
-// Binds the application's handlers to the names the forms data uses.
+// Binds the application's handlers to the names the forms data uses; called before the
+// runtime starts, so that the start form's events find them.
 void RegisterProgramHandlers();
 
 void MainFrameForm_Window_Created();

@@ -137,8 +137,11 @@ ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 6000
         return result;
     char buffer[4096];
     DWORD got = 0;
+    // Standard output is in text mode: lines end in CR LF.
     while (ReadFile(out, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        result.output.append(buffer, got);
+        for (DWORD i = 0; i < got; ++i)
+            if (buffer[i] != '\r')
+                result.output += buffer[i];
     CloseHandle(out);
     if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_TIMEOUT)
         TerminateProcess(pi.hProcess, 99);
