@@ -372,6 +372,13 @@ void CreateUnit(Form& form, const UnitData& data)
         SendMessageA(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(UnitFont(unit)), FALSE);
         Subclass(unit);
     }
+    if (data.kind == UnitKind::EditBox && data.border == EditBorder::Single) {
+        // The edit control turns WS_BORDER into a sunken client edge when it is created;
+        // the single-line frame comes back by setting the styles again afterwards.
+        SetWindowLongA(unit.window, GWL_EXSTYLE, GetWindowLongA(unit.window, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
+        SetWindowLongA(unit.window, GWL_STYLE, GetWindowLongA(unit.window, GWL_STYLE) | WS_BORDER);
+        SetWindowPos(unit.window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     if (unit.icon) SendMessageA(unit.window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(unit.icon.Get()));
     else if (data.kind == UnitKind::PicBox && unit.bitmap)
         SendMessageA(unit.window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(unit.bitmap.Get()));
