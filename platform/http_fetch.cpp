@@ -25,23 +25,54 @@ void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
     InternetSetOptionA(handle, option, &ms, sizeof(ms));
 }
 
+void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits) {
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.receiveTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, limits.receiveTimeoutMs);
+    DWORD retries = 0;  // one attempt: a dead server must not cost several time-outs
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof(retries));
+}
+
 }  // namespace
 
 ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits) {
     if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos) return ByteSet();
+    char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+    char path[INTERNET_MAX_URL_LENGTH + 1] = {};
+    char extra[INTERNET_MAX_URL_LENGTH + 1] = {};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof(parts);
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof(host);
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof(path);
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = sizeof(extra);
+    if (!InternetCrackUrlA(url.c_str(), (DWORD)url.size(), 0, &parts) || host[0] == '\0') return ByteSet();
+    bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    if (!secure && parts.nScheme != INTERNET_SCHEME_HTTP) return ByteSet();
+    Text object = Text(path[0] ? path : "/") + extra;
+
     InternetHandle session(InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (!session.handle) return ByteSet();
-    SetTimeout(session.handle, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeoutMs);
-    SetTimeout(session.handle, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.receiveTimeoutMs);
-    SetTimeout(session.handle, INTERNET_OPTION_SEND_TIMEOUT, limits.receiveTimeoutMs);
-    DWORD retries = 0;  // one attempt: a dead server must not cost several time-outs
-    InternetSetOptionA(session.handle, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof(retries));
+    // Set on every level: some WinINet versions take the time-outs only from the
+    // connection or the request handle, and without them a silent server would hold
+    // the UI thread for as long as it likes.
+    ApplyTimeouts(session.handle, limits);
+    InternetHandle connection(InternetConnectA(session.handle, host, parts.nPort, nullptr, nullptr,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection.handle) return ByteSet();
+    ApplyTimeouts(connection.handle, limits);
 
     DWORD start = GetTickCount();
-    const DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                        INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
-    InternetHandle request(InternetOpenUrlA(session.handle, url.c_str(), nullptr, 0, flags, 0));
+    DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                  INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
+    if (secure) flags |= INTERNET_FLAG_SECURE;
+    const char* accept[] = {"*/*", nullptr};
+    InternetHandle request(HttpOpenRequestA(connection.handle, "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
     if (!request.handle) return ByteSet();
+    ApplyTimeouts(request.handle, limits);
+    if (!HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0)) return ByteSet();
 
     DWORD status = 0, size = sizeof(status);
     if (!HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||

@@ -1,0 +1,157 @@
+// The site-icon download against a real HTTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "browsing/test_http_server.h"
+
+#include <wininet.h>
+
+#include "platform/http_fetch.h"
+
+using browsing_test::BinaryBody;
+using browsing_test::RefusingPort;
+using browsing_test::TestHttpServer;
+using Mode = TestHttpServer::Mode;
+
+namespace {
+
+std::string AsString(const ByteSet& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TestHttpServer::Route Answer(int status, std::string type, std::string body, std::string extra = "") {
+    TestHttpServer::Route route;
+    route.status = status;
+    route.contentType = std::move(type);
+    route.body = std::move(body);
+    route.extraHeaders = std::move(extra);
+    return route;
+}
+
+TestHttpServer::Route Special(Mode mode, std::string body = "") {
+    TestHttpServer::Route route;
+    route.mode = mode;
+    route.body = std::move(body);
+    return route;
+}
+
+TEST(HttpFetchTest, AnswersAndFailures) {
+    const std::string icon = BinaryBody(1150);
+    const std::string page = "<!DOCTYPE html><html><body>soft error</body></html>";
+    TestHttpServer server({
+        {"/favicon.ico", Answer(200, "image/x-icon", icon)},
+        {"/soft.ico", Answer(200, "text/html", page)},
+        {"/error.ico", Answer(404, "text/html", "<html><body>Not Found</body></html>")},
+        {"/denied.ico", Answer(500, "image/x-icon", icon)},
+        {"/empty.ico", Answer(200, "image/x-icon", "")},
+        {"/moved.ico", Answer(302, "text/html", "", "Location: /favicon.ico\r\n")},
+        {"/limit.bin", Answer(200, "application/octet-stream", BinaryBody(1000))},
+        {"/over.bin", Answer(200, "application/octet-stream", BinaryBody(1001))},
+        {"/big.bin", Answer(200, "application/octet-stream", BinaryBody(3 * 1024 * 1024))},
+    });
+    ASSERT_NE(server.Port(), 0);
+    FetchLimits small;
+    small.maxBytes = 1000;
+
+    struct Case {
+        const char* path;
+        FetchLimits limits;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/favicon.ico", FetchLimits(), icon},
+        {"/soft.ico", FetchLimits(), page},          // a 200 is a 200; the caller judges it
+        {"/error.ico", FetchLimits(), ""},           // error statuses are failures
+        {"/denied.ico", FetchLimits(), ""},
+        {"/empty.ico", FetchLimits(), ""},
+        {"/moved.ico", FetchLimits(), icon},         // redirects are followed
+        {"/limit.bin", small, BinaryBody(1000)},     // exactly the cap
+        {"/over.bin", small, ""},                    // one byte over
+        {"/big.bin", FetchLimits(), ""},             // over the default 1 MiB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(AsString(FetchUrlBytes(server.Url(c.path), c.limits)), c.expected);
+    }
+}
+
+TEST(HttpFetchTest, SlowAndEndlessServersAreCutOff) {
+    TestHttpServer server({
+        {"/stall-head.ico", Special(Mode::StallHead)},
+        {"/stall-body.ico", Special(Mode::StallBody, BinaryBody(100))},
+        {"/endless.ico", Special(Mode::Endless)},
+    });
+    FetchLimits quick;
+    quick.receiveTimeoutMs = 800;
+    quick.totalTimeoutMs = 3000;
+    struct Case {
+        const char* path;
+        DWORD withinMs;
+    };
+    const Case cases[] = {
+        {"/stall-head.ico", 3000},
+        {"/stall-body.ico", 3000},
+        {"/endless.ico", 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(FetchUrlBytes(server.Url(c.path), quick).empty());
+        EXPECT_LT(GetTickCount() - start, c.withinMs);
+    }
+}
+
+TEST(HttpFetchTest, TheDefaultTimeOutEndsAStalledRequest) {
+    TestHttpServer server({{"/favicon.ico", Special(Mode::StallHead)}});
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(FetchUrlBytes(server.Url("/favicon.ico")).empty());
+    DWORD elapsed = GetTickCount() - start;
+    EXPECT_LT(elapsed, FetchLimits().receiveTimeoutMs + 3000);
+}
+
+TEST(HttpFetchTest, ARefusedConnectionFailsAtOnce) {
+    RefusingPort refusing;
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(FetchUrlBytes("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/favicon.ico").empty());
+    EXPECT_LT(GetTickCount() - start, 3000u);
+}
+
+TEST(HttpFetchTest, OnlyWebAddressesAreFetched) {
+    TestHttpServer server({{"/favicon.ico", Answer(200, "image/x-icon", BinaryBody(100))}});
+    std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/favicon.ico";
+    const std::string addresses[] = {
+        "ftp://" + hostAndPath, "file:///C:/windows/win.ini", "about:blank", hostAndPath, "", "http://",
+        "javascript:alert(1)", "http://" + hostAndPath + "\r\nX-Injected: 1",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(FetchUrlBytes(address).empty());
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+    // Scheme letters in any case are still web addresses.
+    EXPECT_EQ(FetchUrlBytes("HTTP://" + hostAndPath).size(), 100u);
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST(HttpFetchTest, ConnectsDirectlyWhateverTheProcessProxy) {
+    TestHttpServer server({{"/favicon.ico", Answer(200, "image/x-icon", BinaryBody(64))}});
+    RefusingPort deadProxy;
+    std::string proxy = "127.0.0.1:" + std::to_string(deadProxy.Port());
+    std::string option = "ftp= " + proxy + ";http= " + proxy + ";https= " + proxy + ";socks= " + proxy;
+    struct { DWORD type; const char* proxy; const char* bypass; } record = {INTERNET_OPEN_TYPE_PROXY, option.c_str(), ""};
+    ASSERT_TRUE(InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record)));
+    InternetSetOptionA(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
+    EXPECT_EQ(FetchUrlBytes(server.Url("/favicon.ico")).size(), 64u);
+    record = {INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr};
+    InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record));
+}
+
+TEST(HttpFetchTest, TheServerStopsByItself) {
+    TestHttpServer server({{"/a", Answer(200, "text/plain", "a")}}, 2, 1500);
+    EXPECT_EQ(AsString(FetchUrlBytes(server.Url("/a"))), "a");
+    EXPECT_EQ(AsString(FetchUrlBytes(server.Url("/a"))), "a");
+    // Two requests were its bound: the third finds no one.
+    FetchLimits quick;
+    quick.connectTimeoutMs = 1000;
+    quick.receiveTimeoutMs = 1000;
+    EXPECT_TRUE(FetchUrlBytes(server.Url("/a"), quick).empty());
+}
+
+}  // namespace
