@@ -128,6 +128,8 @@ bool StartProcess(const std::string& commandLine, PROCESS_INFORMATION& pi, HANDL
     return ok != FALSE;
 }
 
+// Collects the child's output until it ends; a child that outlives timeoutMs is ended.
+// The pipe is polled, not read to its end: a process the child started could hold it open.
 ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 60000)
 {
     ChildResult result;
@@ -135,16 +137,30 @@ ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 6000
     HANDLE out = nullptr;
     if (!StartProcess(commandLine, pi, &out))
         return result;
-    char buffer[4096];
-    DWORD got = 0;
-    // Standard output is in text mode: lines end in CR LF.
-    while (ReadFile(out, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-        for (DWORD i = 0; i < got; ++i)
-            if (buffer[i] != '\r')
-                result.output += buffer[i];
+    auto drain = [&] {
+        DWORD available = 0;
+        while (PeekNamedPipe(out, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char buffer[4096];
+            DWORD got = 0;
+            if (!ReadFile(out, buffer, sizeof(buffer) < available ? sizeof(buffer) : available, &got, nullptr) || got == 0)
+                break;
+            // Standard output is in text mode: lines end in CR LF.
+            for (DWORD i = 0; i < got; ++i)
+                if (buffer[i] != '\r')
+                    result.output += buffer[i];
+        }
+    };
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+        drain();
+        if (GetTickCount() - start > timeoutMs) {
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 5000);
+            break;
+        }
+    }
+    drain();
     CloseHandle(out);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_TIMEOUT)
-        TerminateProcess(pi.hProcess, 99);
     GetExitCodeProcess(pi.hProcess, &result.exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -272,7 +288,7 @@ TEST(SingleInstance, ASecondInstanceRestoresAndActivatesTheFirstPastADecoy)
             ASSERT_TRUE(IsIconic(first.MainFrame()));
         }
         SetForegroundWindow(decoy);
-        ChildResult second = RunAndCollect("\"" + KestowExe() + "\"");
+        ChildResult second = RunAndCollect("\"" + KestowExe() + "\"", 30000);
         EXPECT_EQ(second.exitCode, 0u);
         for (int i = 0; i < 40 && (IsIconic(first.MainFrame()) || GetForegroundWindow() != first.MainFrame()); ++i)
             Sleep(50);
