@@ -35,6 +35,13 @@ REG
     wine regedit /S "$reg" </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.kestow-fonts"
   fi
+  # Under our own Xvfb there is no window manager, and Wine waits about two seconds for
+  # one each time a managed window is hidden or destroyed. Windows there are unmanaged.
+  if [ -n "$KESTOW_XVFB_PID" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  else
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 kestow_wine_down() {
