@@ -1,0 +1,655 @@
+// Navigation, tabs, titles, site icons and status text over the real forms: real tab
+// and edit controls, real web views whose reports come through their sinks exactly as
+// the control raises them, and a local HTTP server for the pages and icons.
+#include <gtest/gtest.h>
+
+#include "browsing/test_http_server.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/navigation.h"
+#include "app/page_info.h"
+#include "app/program_globals.h"
+#include "app/tabs.h"
+#include "browsing/app_test_support.h"
+#include "forms/form_ids.h"
+#include "platform/form_runtime.h"
+#include "platform/image_list.h"
+#include "platform/page_control_unit.h"
+#include "platform/web_view.h"
+
+#include <objidl.h>
+#include <shlwapi.h>
+#include <gdiplus.h>
+
+using browsing_test::BinaryBody;
+using browsing_test::RefusingPort;
+using browsing_test::TestHttpServer;
+
+namespace {
+
+Text AddressBox() { return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content); }
+void SetAddressBox(const Text& text) { WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text); }
+int CurrentPage() { return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage); }
+int PageCount() { return TabCount(BrowserForm_TabStrip); }
+HWND StripWindow() { return UnitWindowHandle(BrowserForm_TabStrip); }
+HWND EditWindow() { return UnitWindowHandle(AddressBarPopup_AddressEdit); }
+Text WindowTitle() { return ReadUnitText(BrowserForm, UnitProperty::Caption); }
+Text AddressOf(UnitRef view) { return ReadUnitText(view, UnitProperty::Address); }
+
+std::pair<DWORD, DWORD> EditSelection() {
+    DWORD start = 0, end = 0;
+    SendMessageA(EditWindow(), EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    return {start, end};
+}
+
+RECT HeaderRect(int index) {
+    RECT r = {};
+    SendMessageW(StripWindow(), TCM_GETITEMRECT, index, (LPARAM)&r);
+    return r;
+}
+
+// A header the user can click: inside the strip and clear of its scroll arrows.
+bool HeaderVisible(int index) {
+    RECT r = HeaderRect(index), client;
+    GetClientRect(StripWindow(), &client);
+    return r.right > r.left && r.left >= 0 && r.right <= client.right - 50;
+}
+
+LPARAM Centre(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// Presses a header as the user does; where it is scrolled out of sight, the handler is
+// called and the page selected as the strip would after the press.
+void PressHeader(int index) {
+    if (HeaderVisible(index)) {
+        LPARAM at = Centre(HeaderRect(index));
+        SendMessageW(StripWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(StripWindow(), WM_LBUTTONUP, 0, at);
+    } else {
+        BrowserForm_TabStrip_TabPressed(index);
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, index);
+    }
+}
+
+void ClickCloseButton() {
+    HWND button = UnitWindowHandle(BrowserForm_TabCloseButton);
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+}
+
+void DoubleClickStrip() {
+    LPARAM at = Centre(HeaderRect(0));
+    SendMessageW(StripWindow(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(StripWindow(), WM_LBUTTONUP, 0, at);
+}
+
+// The topmost of the web views' windows among their siblings.
+HWND TopmostView() {
+    HWND parent = GetParent(UnitWindowHandle(BrowserForm_WebView));
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        for (UnitRef view : TabWebViews)
+            if (UnitWindowHandle(view) == w) return w;
+    return nullptr;
+}
+
+// Back to the two stored pages, the first one current, no proxy in the titles.
+void ResetTabs() {
+    while (PageCount() > 2) {
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 1);
+        BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+    }
+    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 0);
+    WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 0);
+    ProxyAddress.clear();
+    BrowserForm_TabStrip_TabPressed(0);
+}
+
+class BrowsingHandlers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadBrowsingForms();
+        ResetTabs();
+    }
+};
+
+TEST_F(BrowsingHandlers, TheBrowserFormStartsWithItsFirstViewAndTheHomePage) {
+    // Created handler: the first tab's view, the colour key, the home page.
+    ASSERT_EQ(TabWebViews.size(), 1u);
+    EXPECT_EQ(TabWebViews[0], BrowserForm_WebView);
+    EXPECT_EQ(PageCount(), 2);
+    HWND form = UnitWindowHandle(BrowserForm);
+    EXPECT_TRUE(GetWindowLongA(form, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 0;
+    DWORD flags = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(form, &key, nullptr, &flags));
+    EXPECT_EQ(key, 254u);
+    EXPECT_EQ(flags, (DWORD)LWA_COLORKEY);
+    EXPECT_EQ(ReadUnitNumber(BrowserForm, UnitProperty::BackColour), 254);
+    EXPECT_TRUE(IsZoomed(form));
+    EXPECT_EQ(AddressOf(BrowserForm_WebView), HOME_PAGE_LITERAL);
+    // First activation records the home page and navigates nothing.
+    BrowserForm_Window_FirstActivated();
+    EXPECT_EQ(HomePageAddress, HOME_PAGE_LITERAL);
+}
+
+TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme) {
+    struct Case {
+        Text typed;
+        Text navigated;
+    };
+    const Case cases[] = {
+        {"a.com", "http://a.com"},
+        {"", "http://"},
+        {"about:blank", "about:blank"},
+        {"localhost:8080", "localhost:8080"},
+        {"http://127.0.0.1/", "http://127.0.0.1/"},
+        {"新闻.example/a?b=c", "http://新闻.example/a?b=c"},
+        {"C:\\x", "C:\\x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(NormaliseAddress(c.typed), c.navigated);
+    }
+}
+
+TEST(AddressTest, TheProxyOptionStringIsExact) {
+    EXPECT_EQ(ProxyOptionString("127.0.0.1:8080"),
+              "ftp= 127.0.0.1:8080;http= 127.0.0.1:8080;https= 127.0.0.1:8080;socks= 127.0.0.1:8080");
+}
+
+TEST_F(BrowsingHandlers, TheBoxIsNormalisedBeforeTheCurrentViewNavigates) {
+    // With the new-tab page current nothing is navigated, so no address here leaves the
+    // machine; the box still shows what Go would open.
+    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);
+    const Text typed[] = {"a.com", "", "about:blank", "localhost:8080"};
+    for (const Text& text : typed) {
+        SCOPED_TRACE(text);
+        SetAddressBox(text);
+        NavigateToAddress();
+        EXPECT_EQ(AddressBox(), NormaliseAddress(text));
+    }
+    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 0);
+
+    // On the first tab a bare host is navigated with the scheme in front.
+    SetAddressBox("localhost");
+    NavigateToAddress();
+    EXPECT_EQ(AddressBox(), "http://localhost");
+    EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(BrowserForm_WebView).rfind("http://localhost", 0) == 0; }))
+        << AddressOf(BrowserForm_WebView);
+}
+
+TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress) {
+    TestHttpServer server({{"/", {200, "text/html", "<html><body>root</body></html>"}}});
+    Text address = server.Url("/");
+    SetAddressBox(address);
+    NavigateToAddress();
+    static Text expected;
+    expected = address;
+    EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(BrowserForm_WebView) == expected; }));
+    static TestHttpServer* watched;
+    watched = &server;
+    EXPECT_TRUE(PumpFor(5000, [] { return watched->RequestCount() >= 1; }));
+    int before = server.RequestCount();
+    NavigateToAddress();  // Go again, same address
+    EXPECT_TRUE(PumpFor(5000, [] { return watched->RequestCount() >= 2; }));
+    EXPECT_GT(server.RequestCount(), before);
+    for (const std::string& path : server.RequestedPaths()) EXPECT_EQ(path, "/");
+}
+
+TEST_F(BrowsingHandlers, TheNewTabPageHasNoViewToNavigate) {
+    NavigateAndWait(BrowserForm_WebView, "about:blank");
+    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);
+    SetAddressBox("localhost:9");
+    NavigateToAddress();
+    EXPECT_EQ(AddressOf(BrowserForm_WebView), "about:blank");
+    EXPECT_EQ(PageCount(), 2);
+    EXPECT_EQ(TabWebViews.size(), 1u);
+}
+
+TEST_F(BrowsingHandlers, TheFirstClickAfterLeavingTheBoxSelectsEverything) {
+    SetAddressBox("http://127.0.0.1/some/page.html");
+    HWND edit = EditWindow();
+    SetFocus(edit);
+    SetFocus(UnitWindowHandle(BrowserForm_WebView));  // the box loses the focus
+    EXPECT_TRUE(SelectAllOnNextClick);
+    struct Step {
+        const char* what;
+        bool drag;
+        bool expectAll;
+        bool flagAfter;
+    };
+    const Step steps[] = {
+        {"a drag that ends with a selection keeps the flag", true, false, true},
+        {"the first plain click selects the whole address", false, true, false},
+        {"the next click places the caret", false, false, false},
+    };
+    int length = (int)AddressBox().size();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        SetFocus(edit);
+        SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 8));
+        if (s.drag) SendMessageA(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 8));
+        SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(s.drag ? 90 : 30, 8));
+        auto selection = EditSelection();
+        if (s.expectAll) {
+            EXPECT_EQ(selection.first, 0u);
+            EXPECT_EQ(selection.second, (DWORD)length);
+        } else {
+            EXPECT_NE(selection.second - selection.first, (DWORD)length);
+        }
+        if (s.drag) {
+            EXPECT_GT(selection.second, selection.first);
+        }
+        EXPECT_EQ(SelectAllOnNextClick, s.flagAfter);
+    }
+}
+
+// ---- Tabs ----------------------------------------------------------------------------
+
+struct TabModel {
+    std::vector<UnitRef> views;   // expected TabWebViews, page order
+    std::vector<Text> titles;     // the title each page's view last reported
+};
+
+void ExpectInvariant(const TabModel& model, const std::string& step) {
+    SCOPED_TRACE(step);
+    int count = PageCount();
+    ASSERT_EQ((int)TabWebViews.size(), count - 1);
+    ASSERT_EQ(TabWebViews, model.views);
+    std::set<HWND> windows;
+    for (UnitRef view : TabWebViews) {
+        HWND w = UnitWindowHandle(view);
+        EXPECT_TRUE(IsWindow(w));
+        windows.insert(w);
+    }
+    EXPECT_EQ(windows.size(), TabWebViews.size());
+    int current = CurrentPage();
+    ASSERT_GE(current, 0);
+    ASSERT_LT(current, count - 1);  // the new-tab page is never left current
+    EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[current]));
+    int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
+    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), current * 143 + stripLeft + 130);
+    EXPECT_EQ(AddressBox(), AddressOf(TabWebViews[current]));
+    for (int i = 0; i + 1 < count; ++i) EXPECT_EQ(TabCaption(BrowserForm_TabStrip, i), TabCaptionFor(model.titles[i]));
+    EXPECT_EQ(TabCaption(BrowserForm_TabStrip, count - 1), " ");
+    EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, count - 1), "新选项卡(Ctrl+T)");
+}
+
+TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep) {
+    TabModel model;
+    model.views = {BrowserForm_WebView};
+    ReportTitle(BrowserForm_WebView, L"first");
+    model.titles = {"first"};
+    ExpectInvariant(model, "start");
+
+    std::mt19937 random(20261219);
+    int opened = 0;
+    for (int step = 0; step < 70; ++step) {
+        int count = PageCount();
+        int action = (int)(random() % 4);
+        if (count > 12 && action < 2) action = 3;
+        std::string label = "step " + std::to_string(step);
+        if (action == 0) {
+            label += ": press the new-tab page";
+            int at = count - 1;
+            PressHeader(at);
+            ASSERT_EQ(PageCount(), count + 1) << label;
+            EXPECT_EQ(CurrentPage(), at);
+            EXPECT_EQ(AddressOf(TabWebViews[at]), HOME_PAGE_LITERAL);
+            EXPECT_EQ(TabImage(BrowserForm_TabStrip, at), 0);
+            model.views.insert(model.views.begin() + at, TabWebViews[at]);
+            model.titles.insert(model.titles.begin() + at, "");
+            // Until its first title it carries the new-tab caption.
+            EXPECT_EQ(TabCaption(BrowserForm_TabStrip, at), NEW_TAB_CAPTION);
+            std::wstring title = L"tab " + std::to_wstring(++opened);
+            ReportTitle(TabWebViews[at], title);
+            model.titles[at] = Text(title.begin(), title.end());
+        } else if (action == 1) {
+            label += ": a page asks for a new window";
+            int from = CurrentPage();
+            std::string address = "about:blank";
+            ReportStatusText(TabWebViews[from], std::wstring(address.begin(), address.end()));
+            HWND focus = GetFocus();
+            EXPECT_TRUE(RequestNewWindow(TabWebViews[from])) << label;  // the separate window is cancelled
+            ASSERT_EQ(PageCount(), count + 1) << label;
+            int at = count - 1;
+            EXPECT_EQ(CurrentPage(), at);
+            EXPECT_EQ(GetFocus(), focus);
+            EXPECT_EQ(ReadUnitNumber(BrowserForm_BlacklistTimer, UnitProperty::Interval), 555);
+            WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 0);
+            model.views.insert(model.views.begin() + at, TabWebViews[at]);
+            std::wstring title = L"window " + std::to_wstring(++opened);
+            ReportTitle(TabWebViews[at], title);
+            model.titles.insert(model.titles.begin() + at, Text(title.begin(), title.end()));
+        } else if (action == 2) {
+            int target = (int)(random() % (count - 1));
+            label += ": show tab " + std::to_string(target);
+            PressHeader(target);
+            EXPECT_EQ(CurrentPage(), target);
+        } else {
+            int current = CurrentPage();
+            bool closable = current > 0;
+            label += closable ? ": close tab " + std::to_string(current) : ": close the first tab";
+            if (random() % 2) ClickCloseButton();
+            else DoubleClickStrip();
+            if (closable) {
+                ASSERT_EQ(PageCount(), count - 1) << label;
+                EXPECT_EQ(CurrentPage(), current - 1);
+                model.views.erase(model.views.begin() + current);
+                model.titles.erase(model.titles.begin() + current);
+            } else {
+                EXPECT_EQ(PageCount(), count);
+            }
+        }
+        ExpectInvariant(model, label);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(BrowsingHandlers, TheFirstTabAndTheNewTabPageCannotBeClosed) {
+    PressHeader(1);  // opens a tab
+    ASSERT_EQ(PageCount(), 3);
+    struct Case {
+        const char* what;
+        int current;
+        void (*close)();
+    };
+    const Case cases[] = {
+        {"double click on the first tab", 0, [] { DoubleClickStrip(); }},
+        {"close button on the first tab", 0, [] { ClickCloseButton(); }},
+        {"double click with the new-tab page current", 2, [] { BrowserForm_TabStrip_DoubleClick(0, 0, 0); }},
+        {"close button with the new-tab page current", 2, [] { BrowserForm_TabCloseButton_Clicked(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, c.current);
+        std::vector<UnitRef> views = TabWebViews;
+        c.close();
+        EXPECT_EQ(PageCount(), 3);
+        EXPECT_EQ(TabWebViews, views);
+        EXPECT_EQ(CurrentPage(), c.current);
+    }
+}
+
+TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt) {
+    // Tabs 0, 1, 2 and the new-tab page; closing 2 shows 1.
+    PressHeader(1);
+    NavigateAndWait(TabWebViews[1], "about:blank");
+    PressHeader(2);
+    ASSERT_EQ(PageCount(), 4);
+    UnitRef second = TabWebViews[1];
+    SetAddressBox("something typed");
+    ClickCloseButton();
+    EXPECT_EQ(PageCount(), 3);
+    EXPECT_EQ(TabWebViews.size(), 2u);
+    EXPECT_EQ(CurrentPage(), 1);
+    EXPECT_EQ(TopmostView(), UnitWindowHandle(second));
+    EXPECT_EQ(AddressBox(), "about:blank");
+}
+
+TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses) {
+    struct Case {
+        const wchar_t* status;
+        bool opens;
+    };
+    const Case cases[] = {
+        {L"http://127.0.0.1/a.html", true},
+        {L"HTTPS://127.0.0.1/b.html", true},
+        {L"ftp://127.0.0.1/c.txt", true},
+        {L"about:blank", true},
+        {L"file:///C:/windows/win.ini", false},
+        {L"C:\\windows\\system32\\calc.exe", false},
+        {L"javascript:alert(1)", false},
+        {L"about:config", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) {
+        std::wstring status = c.status;
+        SCOPED_TRACE(Text(status.begin(), status.end()));
+        int count = PageCount();
+        ReportStatusText(BrowserForm_WebView, c.status);
+        EXPECT_TRUE(RequestNewWindow(BrowserForm_WebView));  // never a separate window
+        EXPECT_EQ(PageCount(), count + (c.opens ? 1 : 0));
+        if (c.opens) {
+            EXPECT_EQ(AddressOf(TabWebViews.back()), AddressBox());
+        }
+        ResetTabs();
+    }
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EndMenu();
+}
+
+TEST_F(BrowsingHandlers, ARightReleaseOnAHeaderOpensTheMenuAndChangesNothing) {
+    PressHeader(1);
+    ASSERT_EQ(PageCount(), 3);
+    std::vector<UnitRef> views = TabWebViews;
+    int current = CurrentPage();
+    // The menu is modal; a timer closes it from inside its loop.
+    SetTimer(nullptr, 0, 300, CloseMenu);
+    LPARAM at = Centre(HeaderRect(0));
+    SendMessageW(StripWindow(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageW(StripWindow(), WM_RBUTTONUP, 0, at);
+    PumpFor(400);
+    EXPECT_EQ(TabWebViews, views);
+    EXPECT_EQ(CurrentPage(), current);
+}
+
+// ---- Titles, captions, status text and site icons ------------------------------------
+
+TEST(TabCaptionTest, CaptionsAreNineteenBytesOrCutWithDots) {
+    struct Case {
+        Text title;
+        Text caption;
+    };
+    const Case cases[] = {
+        {"", Text(19, ' ')},
+        {"abc", "abc" + Text(16, ' ')},
+        {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"},                       // 19 bytes
+        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrs..."},                   // 20 bytes
+        {"abcdefghijklmnopqr新闻", "abcdefghijklmnopqr..."},                  // 新 across byte 19
+        {"abcdefghijklmnopq新闻", "abcdefghijklmnopq新..."},                  // 新 ends at 19
+        {"abcdefghijklmnopq新", "abcdefghijklmnopq新"},                       // exactly 19
+        {"新闻中心国际新闻频道首页", "新闻中心国际新闻频..."},                // 18 bytes of whole characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(TabCaptionFor(c.title), c.caption);
+    }
+    struct Padding {
+        int length;
+        size_t blanks;
+    };
+    const Padding paddings[] = {{0, 19}, {3, 16}, {18, 1}, {19, 0}, {20, 0}, {200, 0}};
+    for (const Padding& p : paddings) {
+        SCOPED_TRACE(p.length);
+        EXPECT_EQ(TabCaptionPadding(p.length), Text(p.blanks, ' '));
+    }
+}
+
+TEST(WindowTitleTest, TheProxyStandsBetweenTitleAndName) {
+    EXPECT_EQ(BrowserWindowTitle("T", ""), "T - Corvel浏览器");
+    EXPECT_EQ(BrowserWindowTitle("T", "127.0.0.1:8080"), "T - 127.0.0.1:8080 - Corvel浏览器");
+    EXPECT_EQ(BrowserWindowTitle("", ""), " - Corvel浏览器");
+}
+
+TEST_F(BrowsingHandlers, ATitleChangeUpdatesItsTabAndOnlyTheCurrentTabsWindowAndBox) {
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
+    UnitRef background = TabWebViews[0], current = TabWebViews[1];
+    ASSERT_EQ(CurrentPage(), 1);
+
+    struct Case {
+        const char* what;
+        Text proxy;
+        std::wstring title;
+        Text expectedWindow;
+    };
+    const Case cases[] = {
+        {"without a proxy", "", L"Example", "Example - Corvel浏览器"},
+        {"with a proxy", "127.0.0.1:8080", L"\x65B0\x95FB", "新闻 - 127.0.0.1:8080 - Corvel浏览器"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProxyAddress = c.proxy;
+        SetAddressBox("typed");
+        ReportTitle(current, c.title);
+        EXPECT_EQ(WindowTitle(), c.expectedWindow);
+        EXPECT_EQ(AddressBox(), "about:blank");
+        Text title = ReadUnitText(current, UnitProperty::Title);
+        EXPECT_EQ(TabCaption(BrowserForm_TabStrip, 1), TabCaptionFor(title));
+        EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, 1), title + "\r\nabout:blank");
+        // The home page's address is selected in the box for the next address.
+        auto selection = EditSelection();
+        EXPECT_EQ(selection.first, 0u);
+        EXPECT_EQ(selection.second, (DWORD)AddressBox().size());
+    }
+
+    // A view behind the current one: its tab changes, the window title and box do not.
+    Text windowBefore = WindowTitle();
+    SetAddressBox("typed");
+    ReportTitle(background, L"Behind the current tab, long enough to cut");
+    EXPECT_EQ(WindowTitle(), windowBefore);
+    EXPECT_EQ(AddressBox(), "typed");
+    EXPECT_EQ(TabCaption(BrowserForm_TabStrip, 0), "Behind the current ...");
+    EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, 0), "Behind the current tab, long enough to cut\r\n" + AddressOf(background));
+}
+
+TEST_F(BrowsingHandlers, StatusTextsOfAnyViewReachTheStatusLine) {
+    PressHeader(1);
+    ReportStatusText(TabWebViews[1], L"http://127.0.0.1/link.html");
+    EXPECT_EQ(ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption), "http://127.0.0.1/link.html");
+    ReportStatusText(TabWebViews[0], L"\x5B8C\x6210");  // a view behind the current one
+    EXPECT_EQ(ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption), "完成");
+}
+
+ByteSet IcoFile() {
+    // One 16 x 16 32-bit image: a blue square on a transparent ground.
+    const int size = 16;
+    ByteSet file;
+    auto put16 = [&](WORD v) { file.push_back(v & 0xFF); file.push_back(v >> 8); };
+    auto put32 = [&](DWORD v) { for (int i = 0; i < 4; ++i) file.push_back((v >> (8 * i)) & 0xFF); };
+    put16(0); put16(1); put16(1);
+    file.push_back(size); file.push_back(size); file.push_back(0); file.push_back(0);
+    put16(1); put16(32); put32(40 + size * size * 4 + size * 4); put32(22);
+    put32(40); put32(size); put32(size * 2); put16(1); put16(32);
+    for (int i = 0; i < 6; ++i) put32(0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) put32(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000FF : 0);
+    for (int y = 0; y < size; ++y) {
+        BYTE a = 0, b = 0;
+        for (int x = 0; x < 8; ++x) if (!(x >= 4 && y >= 4 && y < 12)) a |= (BYTE)(0x80 >> x);
+        for (int x = 8; x < 16; ++x) if (!(x < 12 && y >= 4 && y < 12)) b |= (BYTE)(0x80 >> (x - 8));
+        file.push_back(a); file.push_back(b); file.push_back(0); file.push_back(0);
+    }
+    return file;
+}
+
+// A PNG made by GDI+ from a 16 x 16 ARGB bitmap: red square, transparent ground.
+ByteSet PngFile();
+
+TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo) {
+    std::string ico(reinterpret_cast<const char*>(IcoFile().data()), IcoFile().size());
+    ByteSet pngBytes = PngFile();
+    std::string png(pngBytes.begin(), pngBytes.end());
+    TestHttpServer::Route stall;
+    stall.mode = TestHttpServer::Mode::StallHead;
+    TestHttpServer::Route endless;
+    endless.mode = TestHttpServer::Mode::Endless;
+    // One server per site, each answering its root and its icon.
+    auto site = [](TestHttpServer::Route icon) {
+        return std::map<std::string, TestHttpServer::Route>{
+            {"/", {200, "text/html", "<html><body>site</body></html>"}}, {"/favicon.ico", icon}};
+    };
+    TestHttpServer icoSite(site({200, "image/x-icon", ico}));
+    TestHttpServer pngSite(site({200, "image/png", png}));
+    TestHttpServer errorSite(site({404, "text/html", "<html><body>Not Found</body></html>"}));
+    TestHttpServer softErrorSite(site({200, "text/html", "<!DOCTYPE html><html><body>Sorry</body></html>"}));
+    TestHttpServer emptySite(site({200, "image/x-icon", ""}));
+    TestHttpServer stallingSite(site(stall));
+    TestHttpServer endlessSite(site(endless));
+    RefusingPort refused;
+
+    PressHeader(1);
+    UnitRef view = TabWebViews[1];
+    struct Case {
+        const char* what;
+        std::string address;
+        bool newImage;
+    };
+    const Case cases[] = {
+        {"an ICO", icoSite.Url("/"), true},
+        {"a PNG", pngSite.Url("/"), true},
+        {"an HTML error page", errorSite.Url("/"), false},
+        {"an HTML answer with status 200", softErrorSite.Url("/"), false},
+        {"an empty body", emptySite.Url("/"), false},
+        {"a refused connection", "http://127.0.0.1:" + std::to_string(refused.Port()) + "/", false},
+        {"a server that stalls", stallingSite.Url("/"), false},
+        {"an endless body", endlessSite.Url("/"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(NavigateAndWait(view, c.address));
+        ByteSet before = ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes();
+        HIMAGELIST list = ImageListFromBytes(before);
+        int countBefore = ImageList_GetImageCount(list);
+        ImageList_Destroy(list);
+        DWORD start = GetTickCount();
+        ReportTitle(view, L"site");
+        EXPECT_LT(GetTickCount() - start, 7000u);  // the UI thread is held a few seconds at most
+        list = ImageListFromBytes(ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes());
+        int countAfter = ImageList_GetImageCount(list);
+        ImageList_Destroy(list);
+        if (c.newImage) {
+            EXPECT_EQ(countAfter, countBefore + 1);
+            EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), countBefore);
+        } else {
+            EXPECT_EQ(countAfter, countBefore);
+            EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);  // the logo
+        }
+    }
+    EXPECT_GE(icoSite.RequestCount(), 2);  // the page and its icon
+    EXPECT_EQ(icoSite.RequestedPaths().back(), "/favicon.ico");
+
+    // An address that is not a site root asks for no icon at all.
+    TestHttpServer pageSite({{"/page.html", {200, "text/html", "<html></html>"}}, {"/favicon.ico", {200, "image/x-icon", ico}}});
+    ASSERT_TRUE(NavigateAndWait(view, pageSite.Url("/page.html")));
+    PumpFor(500);
+    ReportTitle(view, L"page");
+    PumpFor(300);
+    for (const std::string& path : pageSite.RequestedPaths()) EXPECT_NE(path, "/favicon.ico");
+    EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);
+}
+
+ByteSet PngFile() {
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    ByteSet bytes;
+    {
+        Gdiplus::Bitmap bitmap(16, 16, PixelFormat32bppARGB);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                bitmap.SetPixel(x, y, Gdiplus::Color(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFF0000 : 0));
+        CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        IStream* stream = SHCreateMemStream(nullptr, 0);
+        bitmap.Save(stream, &png, nullptr);
+        STATSTG stat = {};
+        stream->Stat(&stat, STATFLAG_NONAME);
+        bytes.resize((size_t)stat.cbSize.QuadPart);
+        LARGE_INTEGER zero = {};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        ULONG read = 0;
+        stream->Read(bytes.data(), (ULONG)bytes.size(), &read);
+        stream->Release();
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return bytes;
+}
+}  // namespace

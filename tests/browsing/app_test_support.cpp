@@ -1,0 +1,108 @@
+#include "browsing/app_test_support.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+
+#include <vector>
+
+#include "app/navigation.h"
+#include "app/page_info.h"
+#include "app/tabs.h"
+#include "forms/form_ids.h"
+#include "platform/form_runtime.h"
+#include "platform/web_view.h"
+
+void LoadBrowsingForms() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    RegisterEventHandlers({
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_KeyUp),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LostFocus),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LeftButtonUp),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabPressed),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_CurrentTabChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_DoubleClick),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabCloseButton_Clicked),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabRightReleased),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_NewWindow),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_TitleChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_StatusTextChanged),
+    });
+    StartFormRuntime();
+    LoadForm(AddressBarPopup);
+    LoadForm(StatusTextPopup);
+    LoadForm(BrowserForm);
+    PumpFor(200);
+}
+
+bool PumpFor(DWORD ms, bool (*done)()) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done && done()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+WebView* ViewOf(UnitRef view) { return WebView::FromWindow(UnitWindowHandle(view)); }
+
+namespace {
+
+HRESULT RaiseThroughSink(UnitRef view, DISPID id, std::vector<VARIANTARG>& args) {
+    WebView* webView = ViewOf(view);
+    if (!webView || !webView->EventSink()) return E_FAIL;
+    DISPPARAMS params = {args.data(), nullptr, (UINT)args.size(), 0};
+    return webView->EventSink()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+void RaiseText(UnitRef view, DISPID id, const std::wstring& text) {
+    std::vector<VARIANTARG> args(1);
+    VariantInit(&args[0]);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = SysAllocStringLen(text.data(), (UINT)text.size());
+    RaiseThroughSink(view, id, args);
+    SysFreeString(args[0].bstrVal);
+}
+
+}  // namespace
+
+void ReportTitle(UnitRef view, const std::wstring& title) { RaiseText(view, DISPID_TITLECHANGE, title); }
+
+void ReportStatusText(UnitRef view, const std::wstring& text) { RaiseText(view, DISPID_STATUSTEXTCHANGE, text); }
+
+bool RequestNewWindow(UnitRef view) {
+    IDispatch* newWindow = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    std::vector<VARIANTARG> args(2);
+    for (auto& a : args) VariantInit(&a);
+    args[0].vt = VT_BYREF | VT_BOOL;
+    args[0].pboolVal = &cancel;
+    args[1].vt = VT_BYREF | VT_DISPATCH;
+    args[1].ppdispVal = &newWindow;
+    RaiseThroughSink(view, DISPID_NEWWINDOW2, args);
+    return cancel == VARIANT_TRUE;
+}
+
+namespace {
+UnitRef waitedView;
+std::string waitedAddress;
+bool ReportsWaitedAddress() {
+    WebView* view = ViewOf(waitedView);
+    return view && view->Address() == waitedAddress;
+}
+}  // namespace
+
+bool NavigateAndWait(UnitRef view, const std::string& address, DWORD ms) {
+    WriteUnitProperty(view, UnitProperty::Address, address);
+    waitedView = view;
+    waitedAddress = address;
+    return PumpFor(ms, ReportsWaitedAddress);
+}
