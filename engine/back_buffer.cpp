@@ -1,5 +1,7 @@
 #include "engine/back_buffer.h"
 
+#include <algorithm>
+
 #include "engine/gdiplus_api.h"
 
 bool BackBuffer::Create(HDC compatibleDc, int width, int height)
@@ -25,16 +27,39 @@ bool BackBuffer::Create(HDC compatibleDc, int width, int height)
     width_ = width;
     height_ = height;
     oldBitmap_ = SelectObject(dc_.get(), dib_.get());
-    if (GdipCreateFromHDC(dc_.get(), graphics_.put()) == Ok) {
+    // GDI+ draws straight into the DIB's memory through a bitmap that shares it (bottom-up,
+    // so the first scan line is the last in memory). A graphics on the DC instead would
+    // blend every drawing through a temporary copy of its bounds, which for outlines that
+    // span the window costs as much as the whole skin.
+    const INT stride = width * 4;
+    BYTE* firstLine = static_cast<BYTE*>(bits_) + ptrdiff_t(stride) * (height - 1);
+    GpBitmap* canvas = nullptr;
+    if (width > 0 && height > 0 &&
+        GdipCreateBitmapFromScan0(width, height, -stride, PixelFormat32bppPARGB, firstLine, &canvas) == Ok)
+        canvas_.reset(canvas);
+    if (canvas_ && GdipGetImageGraphicsContext(canvas_.get(), graphics_.put()) == Ok) {
         GdipSetSmoothingMode(graphics_.get(), SmoothingModeAntiAlias);
         GdipSetTextRenderingHint(graphics_.get(), TextRenderingHintAntiAliasGridFit);
     }
+    if (GdipCreateFromHDC(dc_.get(), pictureGraphics_.put()) == Ok)
+        GdipSetSmoothingMode(pictureGraphics_.get(), SmoothingModeAntiAlias);
     return true;
+}
+
+void BackBuffer::Flush() const
+{
+    if (graphics_)
+        GdipFlush(graphics_.get(), FlushIntentionSync);
+    if (pictureGraphics_)
+        GdipFlush(pictureGraphics_.get(), FlushIntentionSync);
+    GdiFlush();
 }
 
 void BackBuffer::ReleaseBitmap()
 {
+    pictureGraphics_.reset();
     graphics_.reset();
+    canvas_.reset();
     if (oldBitmap_)
         SelectObject(dc_.get(), oldBitmap_);
     oldBitmap_ = nullptr;
@@ -53,9 +78,19 @@ uint32_t BackBuffer::PixelAt(int x, int y) const
 {
     if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
-    if (graphics_)
-        GdipFlush(graphics_.get(), FlushIntentionSync);
-    GdiFlush();
+    Flush();
     const uint32_t* row = static_cast<const uint32_t*>(bits_) + size_t(height_ - 1 - y) * size_t(width_);
     return row[x];
+}
+
+void BackBuffer::Clear(uint32_t argb)
+{
+    if (!bits_)
+        return;
+    Flush();
+    const uint32_t a = argb >> 24;
+    auto premultiply = [a](uint32_t channel) { return (channel * a + 127) / 255; };
+    const uint32_t pixel = a << 24 | premultiply((argb >> 16) & 0xFF) << 16 | premultiply((argb >> 8) & 0xFF) << 8 |
+                           premultiply(argb & 0xFF);
+    std::fill_n(static_cast<uint32_t*>(bits_), size_t(width_) * size_t(height_), pixel);
 }

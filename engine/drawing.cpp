@@ -35,17 +35,48 @@ UniqueBrush CreateSolidBrushArgb(Argb argb)
 
 namespace {
 
+constexpr double LARGE_OUTLINE_AREA = 128 * 128;
+
 void Line(GpGraphics* graphics, GpPen* pen, double x1, double y1, double x2, double y2)
 {
     GdipDrawLine(graphics, pen, float(x1), float(y1), float(x2), float(y2));
 }
 
+// Outlines go on in their straight and curved pieces: GDI+ strokes a closed figure by
+// filling its whole bounding box, which for an outline around a window costs ten times as
+// much as the pieces of the same figure.
 void Outline(GpGraphics* graphics, const RectF& rect, Argb colour, float width, bool dashed)
 {
     UniquePen pen = CreatePenArgb(colour, width);
-    if (dashed)
-        GdipSetPenDashStyle(pen.get(), DashStyleDash);
-    GdipDrawRectangle(graphics, pen.get(), rect.x, rect.y, float(double(rect.width) - 1), float(double(rect.height) - 1));
+    const double x = rect.x, y = rect.y, right = double(rect.x) + rect.width - 1,
+                 bottom = double(rect.y) + rect.height - 1;
+    if (dashed || double(rect.width) * rect.height <= LARGE_OUTLINE_AREA) {
+        // A dashed outline stays one figure so that its dashes run round the corners, and a
+        // small one is cheaper that way.
+        if (dashed)
+            GdipSetPenDashStyle(pen.get(), DashStyleDash);
+        GdipDrawRectangle(graphics, pen.get(), float(x), float(y), float(right - x), float(bottom - y));
+        return;
+    }
+    Line(graphics, pen.get(), x, y, right, y);
+    Line(graphics, pen.get(), right, y, right, bottom);
+    Line(graphics, pen.get(), right, bottom, x, bottom);
+    Line(graphics, pen.get(), x, bottom, x, y);
+}
+
+// The figure of CreateRoundRectPath: four arcs joined by four lines.
+void OutlineRoundRect(GpGraphics* graphics, GpPen* pen, const RectF& rect, float diameter)
+{
+    const double x = rect.x, y = rect.y, w = rect.width, h = rect.height, d = diameter, r = diameter / 2;
+    const float fd = diameter;
+    GdipDrawArc(graphics, pen, float(x), float(y), fd, fd, 180, 90);
+    Line(graphics, pen, x + r, y, x + w - r - 1, y);
+    GdipDrawArc(graphics, pen, float(x + w - d - 1), float(y), fd, fd, 270, 90);
+    Line(graphics, pen, x + w - 1, y + r, x + w - 1, y + h - r - 1);
+    GdipDrawArc(graphics, pen, float(x + w - d - 1), float(y + h - d - 1), fd, fd, 0, 90);
+    Line(graphics, pen, x + w - r - 1, y + h - 1, x + r, y + h - 1);
+    GdipDrawArc(graphics, pen, float(x), float(y + h - d - 1), fd, fd, 90, 90);
+    Line(graphics, pen, x, y + h - r - 1, x, y + r);
 }
 
 }  // namespace
@@ -117,14 +148,20 @@ void DrawRoundRect(GpGraphics* graphics, const RectF& rect, float diameter, std:
 {
     if (!fill && !outline)
         return;
-    UniquePath path = CreateRoundRectPath(rect, diameter);
     if (fill) {
+        UniquePath path = CreateRoundRectPath(rect, diameter);
         UniqueBrush brush = CreateSolidBrushArgb(*fill);
         GdipFillPath(graphics, brush.get(), path.get());
     }
     if (outline) {
         UniquePen pen = CreatePenArgb(*outline, outlineWidth);
-        GdipDrawPath(graphics, pen.get(), path.get());
+        // Small figures are cheaper as one path than as eight pieces.
+        if (double(rect.width) * rect.height > LARGE_OUTLINE_AREA) {
+            OutlineRoundRect(graphics, pen.get(), rect, diameter);
+        } else {
+            UniquePath path = CreateRoundRectPath(rect, diameter);
+            GdipDrawPath(graphics, pen.get(), path.get());
+        }
     }
 }
 
@@ -170,4 +207,39 @@ bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest, std
     }
     return GdipDrawImageRectRect(graphics, image, dest.x, dest.y, dest.width, dest.height, source->x, source->y,
                                  source->width, source->height, UnitPixel, nullptr, nullptr, nullptr) == Ok;
+}
+
+void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical)
+{
+    const int x = int(rect.x), y = int(rect.y), width = int(rect.width), height = int(rect.height);
+    const int length = vertical ? height : width;
+    const int across = vertical ? width - 1 : height - 1;
+    if (length <= 1 || across <= 0)
+        return;
+    const int drawn = length - 1;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = vertical ? 1 : drawn;
+    info.bmiHeader.biHeight = vertical ? -drawn : 1;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueMemoryDc rampDc(CreateCompatibleDC(dc));
+    UniqueGdiObject ramp(CreateDIBSection(rampDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!rampDc || !ramp)
+        return;
+    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int i = 0; i < drawn; ++i) {
+        // The gradient's colour at the pixel's centre, premultiplied as AlphaBlend takes it.
+        const uint32_t a = uint32_t((254.0 * (i + 0.5)) / length + 0.5);
+        pixels[i] = a << 24 | (red * a / 255) << 16 | (green * a / 255) << 8 | (blue * a / 255);
+    }
+    ScopedSelect select(rampDc.get(), ramp.get());
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (vertical)
+        AlphaBlend(dc, x, y, across, drawn, rampDc.get(), 0, 0, 1, drawn, blend);
+    else
+        AlphaBlend(dc, x, y, drawn, across, rampDc.get(), 0, 0, drawn, 1, blend);
 }

@@ -48,6 +48,11 @@ void FillRectF(GpGraphics* graphics, const RectF& rect, Argb argb);
 void FillLinearGradient(GpGraphics* graphics, const RectF& rect, Argb colour1, Argb colour2,
                         Gdiplus::LinearGradientMode mode = Gdiplus::LinearGradientModeVertical);
 
+// The same fill as FillLinearGradient from colour at alpha 0 to colour at alpha 254 over
+// rect, covering (x, y, width - 1, height - 1), drawn on a DC by GDI: a one-pixel ramp
+// stretched across the band with AlphaBlend, which costs a fraction of GDI+'s gradient.
+void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical);
+
 // Natural size centred in (x, y, width, height) when centre is set; otherwise at (x, y)
 // with the given size, or the natural size where none is given.
 void DrawImageInRect(GpGraphics* graphics, GpImage* image, float x, float y, std::optional<float> width = std::nullopt,

@@ -54,6 +54,7 @@ void InitUiEngine(int gdiplusVersion)
     ElementTimerInterval = 80;
 #ifdef KESTOW_HAVE_CAPTION_SPRITE
     CaptionSprite.LoadFromBytes(ByteSet(CaptionButtonsPng, CaptionButtonsPng + CaptionButtonsPng_size));
+    CaptionSprite.ConvertToPremultiplied();
 #endif
     RegisterWindowClass(DefaultWindowProc, ENGINE_WINDOW_CLASS);
 }

@@ -252,3 +252,21 @@ int UiImage::RotateFlip(RotateFlipType type)
 {
     return int(GdipImageRotateFlip(image_, type));
 }
+
+bool UiImage::ConvertToPremultiplied()
+{
+    if (!image_ || FrameCount() > 1)
+        return false;
+    PixelFormat format = 0;
+    if (GdipGetImagePixelFormat(image_, &format) != Ok)
+        return false;
+    if (format == PixelFormat32bppPARGB)
+        return true;
+    const int width = Width(), height = Height();
+    GpBitmap* copy = nullptr;
+    if (GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppPARGB, static_cast<GpBitmap*>(image_), &copy) != Ok)
+        return false;
+    Dispose();
+    image_ = copy;
+    return true;
+}

@@ -44,6 +44,9 @@ public:
     // Delays in hundredths of a second, in frame order; false leaves delays as they were.
     bool GetFrameDelays(std::vector<int>& delays) const;
     bool SelectFrame(int index);
+    // Replaces a still bitmap by a copy in premultiplied ARGB, the form the back buffers
+    // hold, so that drawing it needs no conversion each time. Animated images stay as they are.
+    bool ConvertToPremultiplied();
     int RotateFlip(Gdiplus::RotateFlipType type);
 
     bool HoldsStreamMemory() const { return streamMemory_ != nullptr; }

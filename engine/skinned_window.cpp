@@ -65,6 +65,8 @@ bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORRE
     if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || FindUiWindow(hwnd))
         return false;
     skinImage.LoadFromBytes(skinBytes);
+    skinImage.ConvertToPremultiplied();
+
     COLORREF colour = backColorArg.value_or(0);
     if (!backColorArg)
         colour = ArgbToColorRef(skinImage.GetPixel(int(skinImage.Width() * 0.85), int(skinImage.Height() * 0.85)));
@@ -187,6 +189,9 @@ void UiWindow::Destroy(HWND hwnd)
             ReleaseCapture();
     }
     KillTimer(hwnd, UI_FADE_TIMER_ID);
+    // The skin is going: repainting each freed element rectangle on the way out would only
+    // compose pictures nobody sees.
+    inputLock = 1;
     for (;;) {
         WindowRecord* record = GetWindowRecord(windowIndex);
         if (!record || record->hwnd != hwnd || record->elements.empty())
@@ -213,6 +218,9 @@ void UiWindow::Destroy(HWND hwnd)
     backgroundBuffer.Release();
     composeBuffer.Release();
     windowDc.reset();
+    appliedShape = WindowShape{};
+    inputLock = 0;
+    fadeAlpha = 0;
     prevWndProc = nullptr;
 }
 

@@ -163,6 +163,15 @@ public:
 
     // The buffers: compose (the largest trackable window size, made once), background and
     // layered (the window size, rebuilt on every resize; layered only for layered windows).
+    // The region last given to the window (SetRoundWindowRegion's arguments).
+    struct WindowShape {
+        int width = 0, height = 0, margin = -1, corner = -1;
+        bool operator==(const WindowShape& o) const
+        {
+            return width == o.width && height == o.height && margin == o.margin && corner == o.corner;
+        }
+    } appliedShape;
+
     WindowDc windowDc;
     BackBuffer composeBuffer;
     BackBuffer backgroundBuffer;

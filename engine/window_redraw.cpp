@@ -33,8 +33,10 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
     if (!record || !record->windowDc)
         return false;
     inputLock = 1;
-    if (skinBytes)
+    if (skinBytes) {
         skinImage.LoadFromBytes(*skinBytes);
+        skinImage.ConvertToPremultiplied();
+    }
     const int W = skinImage.Width(), H = skinImage.Height();
     const bool hasSkin = skinImage.Handle() != nullptr;
     if ((!backColorArg || *backColorArg == COLORREF(-1))) {
@@ -47,59 +49,62 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
     const int cx = size.cx, cy = size.cy;
     const int m = FrameMargin(hwnd);
     GpGraphics* background = record->backgroundGraphics;
+    // Whole pictures go through the DC; the shapes around them through the bitmap.
+    GpGraphics* pictures = backgroundBuffer.PictureGraphics();
     GpImage* skin = skinImage.Handle();
 
     if (frameStyle == FRAME_SKIN) {
-        GdipGraphicsClear(background, ColorToArgb(0xFFFFFF, 0));
+        backgroundBuffer.Clear(ColorToArgb(0xFFFFFF, 0));
         if (hasSkin) {
             if (IsRectEmpty(&nineGridCenter))
-                GdipDrawImageRect(background, skin, 0, 0, float(W), float(H));
+                GdipDrawImageRect(pictures, skin, 0, 0, float(W), float(H));
             else
-                DrawNineGrid(background, skin, MakeRectF(0, 0, cx, cy), RectToRectF(nineGridCenter));
+                DrawNineGrid(pictures, skin, MakeRectF(0, 0, cx, cy), RectToRectF(nineGridCenter));
         }
     } else if (record->alpha == -1) {
         const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
-        GdipGraphicsClear(background, ColorToArgb(backColor, 255));
+        backgroundBuffer.Clear(ColorToArgb(backColor, 255));
         if (hasSkin && record->stretchSkin == 0) {
-            GdipDrawImageRect(background, skin, float(m), float(m), float(W), float(H));
+            GdipDrawImageRect(pictures, skin, float(m), float(m), float(W), float(H));
             if (fadeSkinEdges) {
                 const int bandW = FadeBand(W), bandH = FadeBand(H);
-                const Argb clear = ColorToArgb(backColor, 0), opaque = ColorToArgb(backColor, 255);
-                FillLinearGradient(background, MakeRectF(m, H + m - bandH + 1, W + m, bandH), clear, opaque,
-                                   LinearGradientModeVertical);
-                FillLinearGradient(background, MakeRectF(W + m - bandW + 1, m, bandW, H + m), clear, opaque,
-                                   LinearGradientModeHorizontal);
+                backgroundBuffer.Flush();
+                FillFadeBand(record->backgroundDc, MakeRectF(m, H + m - bandH + 1, W + m, bandH), backColor, true);
+                FillFadeBand(record->backgroundDc, MakeRectF(W + m - bandW + 1, m, bandW, H + m), backColor, false);
             }
         } else if (hasSkin) {
-            GdipDrawImageRect(background, skin, inner.x, inner.y, inner.width, inner.height);
+            GdipDrawImageRect(pictures, skin, inner.x, inner.y, inner.width, inner.height);
         }
     } else {
         const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
         const int a = record->alpha < 0 ? 0 : record->alpha > 255 ? 255 : record->alpha;
-        GdipGraphicsClear(background, ColorToArgb(0xFFFFFF, 0));
+        backgroundBuffer.Clear(ColorToArgb(0xFFFFFF, 0));
         const Argb fill = ColorToArgb(backColor, a);
         if (frameStyle == FRAME_SQUARE)
             FillRectF(background, inner, fill);
         else
             DrawRoundRect(background, inner, 7.0f, fill, std::nullopt);
+        backgroundBuffer.Flush();
         if (hasSkin) {
             UniqueImageAttributes attributes = AlphaAttributes(a);
             if (frameStyle == FRAME_SQUARE && record->stretchSkin == 0)
-                DrawSkinImage(background, skinImage, inner, 0, fill, false, attributes.get(), fadeSkinEdges != 0);
+                DrawSkinImage(pictures, skinImage, inner, 0, fill, false, attributes.get(), fadeSkinEdges != 0);
             else if (frameStyle == FRAME_SQUARE)
-                GdipDrawImageRectRect(background, skin, inner.x, inner.y, inner.width, inner.height, 0, 0, float(W),
+                GdipDrawImageRectRect(pictures, skin, inner.x, inner.y, inner.width, inner.height, 0, 0, float(W),
                                       float(H), UnitPixel, attributes.get(), nullptr, nullptr);
             else
-                DrawSkinImage(background, skinImage, inner, 9, fill, record->stretchSkin != 0, attributes.get(),
+                DrawSkinImage(pictures, skinImage, inner, 9, fill, record->stretchSkin != 0, attributes.get(),
                               fadeSkinEdges != 0);
         }
     }
+    backgroundBuffer.Flush();
 
     if (paintHook)
         paintHook(hwnd, background, record->backgroundDc, cx, cy);
     record = Record();
     if (!record)
         return false;
+    backgroundBuffer.Flush();
     BitBlt(record->composeDc, 0, 0, cx, cy, record->backgroundDc, 0, 0, SRCCOPY);
 
     if (frameStyle != FRAME_SKIN) {
@@ -109,7 +114,7 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
                 GdipDrawImageRectRect(background, icon.Handle(), float(m + 6), float(m + 6), 16, 16, 0, 0,
                                       float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr,
                                       nullptr);
-            GdipFlush(background, FlushIntentionSync);
+            backgroundBuffer.Flush();
             BitBlt(record->composeDc, m + 6, m + 6, 16, 16, record->backgroundDc, m + 6, m + 6, SRCCOPY);
             iconElement.Move(m + 6, m + 6);
         }
@@ -124,13 +129,17 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
         return false;
 
     if (frameStyle != FRAME_SKIN) {
-        if (record->alpha == -1)
+        // The system rebuilds a window's shape on every SetWindowRgn; an unchanged one is kept.
+        const WindowShape shape{cx, cy, m, frameStyle};
+        if (record->alpha == -1 && !(shape == appliedShape)) {
             SetRoundWindowRegion(hwnd, cx, cy, m, frameStyle);
+            appliedShape = shape;
+        }
         DrawWindowFrame(windowIndex, cx, cy, m, frameStyle);
         if (record->alpha != -1 && m > 0)
             DrawWindowGlow(record->composeGraphics, MakeRectF(m, m, cx - 2 * m, cy - 2 * m), frameStyle);
     }
-    GdipFlush(record->composeGraphics, FlushIntentionSync);
+    composeBuffer.Flush();
     if (fadeIn) {
         SetElementTimer(hwnd, UI_FADE_TIMER_ID);
         return true;

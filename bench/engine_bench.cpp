@@ -1,0 +1,201 @@
+// The engine's drawing costs on a 784 x 566 skinned window, each the median of repeated
+// runs in one process, printed as `name: value` lines:
+//   full_redraw_ms, floor_ms (one GDI+ draw of the skin, as decoded from its PNG, into a
+//   buffer of the window's size plus one BitBlt of it), full_redraw_over_floor,
+//   floor_premultiplied_ms and its ratio (the same draw with the skin held premultiplied,
+//   as the engine holds it), resize_redraw_ms, element_repaint_ms,
+//   element_repaint_over_full, fade_tick_ms, skin_create_destroy_ms.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/drawing.h"
+#include "engine/engine_startup.h"
+#include "engine/repaint.h"
+#include "engine/ui_window.h"
+
+namespace {
+
+constexpr int WIDTH = 784, HEIGHT = 566;
+
+double Milliseconds(const std::function<void()>& work)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    return double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+double Median(int runs, const std::function<void()>& work)
+{
+    work();  // warm-up
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(Milliseconds(work));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A toolbar-sized element that paints a translucent fill through the element sequence.
+class BenchElement : public UiElement {
+public:
+    int OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM, int windowIndex, int elementIndex, int present) override
+    {
+        if (msg == WM_PAINT) {
+            RestoreElementBackground(windowIndex, elementIndex, Rect(), fadeAlpha, present);
+            DrawRoundRect(GetWindowRecord(windowIndex)->composeGraphics, Rect(), 6.0f, 0x50FFFFFF, 0x80000000);
+            fadeAlpha = 51;
+            PresentElement(windowIndex, elementIndex, Rect(), present);
+        } else if (msg == WM_TIMER) {
+            if (fadeAlpha >= 255) {
+                KillTimer(hwnd, wParam);
+                fadeAlpha = 0;
+            } else {
+                fadeAlpha += FADE_ALPHA_STEP;
+                PresentRect(windowIndex, Rect(), fadeAlpha);
+            }
+        }
+        return 0;
+    }
+    int fadeAlpha = 0;
+};
+
+// The skin: a soft gradient picture with an alpha channel, like the product's own.
+ByteSet MakeSkin()
+{
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(WIDTH, HEIGHT, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    UniqueGpImage owner(bitmap);
+    UniqueGraphics graphics;
+    GdipGetImageGraphicsContext(bitmap, graphics.put());
+    FillLinearGradient(graphics.get(), MakeRectF(0, 0, WIDTH + 1, HEIGHT + 1), 0xFF3A7BD5, 0xFFE0EAFC);
+    DrawRoundRect(graphics.get(), MakeRectF(20, 60, WIDTH - 40, HEIGHT - 80), 12.0f, 0x60FFFFFF, 0xA0FFFFFF);
+    graphics.reset();
+    IStream* stream = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    UniqueUnknown streamOwner(stream);
+    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    GdipSaveImageToStream(bitmap, stream, &png, nullptr);
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    const auto* data = static_cast<const unsigned char*>(GlobalLock(memory));
+    ByteSet bytes(data, data + size_t(stat.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return bytes;
+}
+
+HWND MakeWindow()
+{
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KestowEngineBench";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "KestowEngineBench", "Kestow", WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40,
+                                WIDTH, HEIGHT, nullptr, nullptr, wc.hInstance, nullptr);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    return hwnd;
+}
+
+}  // namespace
+
+int main()
+{
+    CreateWindowRegistry();
+    InitUiEngine();
+    const ByteSet skinBytes = MakeSkin();
+    HWND hwnd = MakeWindow();
+
+    // The floor: what any full picture of this window costs at the least.
+    UiImage skin;
+    skin.LoadFromBytes(skinBytes);
+    double floor = 0, premultipliedFloor = 0;
+    {
+        HDC windowDc = GetDC(hwnd);
+        HDC memory = CreateCompatibleDC(windowDc);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), WIDTH, HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        GpGraphics* graphics = nullptr;
+        GdipCreateFromHDC(memory, &graphics);
+        auto drawAndCopy = [&] {
+            GdipDrawImageRectI(graphics, skin.Handle(), 0, 0, WIDTH, HEIGHT);
+            GdipFlush(graphics, FlushIntentionSync);
+            BitBlt(windowDc, 0, 0, WIDTH, HEIGHT, memory, 0, 0, SRCCOPY);
+            GdiFlush();
+        };
+        floor = Median(31, drawAndCopy);
+        // The same with the skin held premultiplied, as the engine holds it.
+        skin.ConvertToPremultiplied();
+        premultipliedFloor = Median(31, drawAndCopy);
+        GdipDeleteGraphics(graphics);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(hwnd, windowDc);
+    }
+
+    UiWindow window;
+    window.Create(hwnd, skinBytes, std::nullopt, 0x1FF, -1, 0, 5, 1, 1, 0, 1);
+    std::vector<std::unique_ptr<BenchElement>> toolbar;
+    for (int i = 0; i < 9; ++i) {
+        toolbar.push_back(std::make_unique<BenchElement>());
+        toolbar.back()->Register(hwnd, MakeRectF(12 + 52 * i, 34, 48, 48), ELEMENT_KIND_BUTTON, 1, 1);
+    }
+    const double fullRedraw = Median(31, [&] {
+        window.Redraw();
+        GdiFlush();
+    });
+    // A resize rebuilds the window-sized buffers and the region before it redraws.
+    int resizeStep = 0;
+    const double resizeRedraw = Median(21, [&] {
+        const int extra = (++resizeStep % 2) * 2;
+        SetWindowPos(hwnd, nullptr, 0, 0, WIDTH + extra, HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GdiFlush();
+    });
+    SetWindowPos(hwnd, nullptr, 0, 0, WIDTH, HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window.ElementFade(0);
+    BenchElement& target = *toolbar[4];
+    const double elementRepaint = Median(201, [&] {
+        target.Redraw();
+        GdiFlush();
+    });
+    window.ElementFade(1);
+    const UINT_PTR timer = ElementTimerId(target.Id());
+    const double fadeTick = Median(201, [&] {
+        target.fadeAlpha = 102;
+        SendMessageA(hwnd, WM_TIMER, timer, 0);
+        GdiFlush();
+    });
+    toolbar.clear();
+    window.Close();
+
+    const double createDestroy = Median(21, [&] {
+        UiWindow other;
+        other.Create(hwnd, skinBytes, std::nullopt, 0x1FF);
+        other.Close();
+    });
+
+    printf("full_redraw_ms: %.3f\n", fullRedraw);
+    printf("floor_ms: %.3f\n", floor);
+    printf("full_redraw_over_floor: %.3f\n", fullRedraw / floor);
+    printf("floor_premultiplied_ms: %.3f\n", premultipliedFloor);
+    printf("full_redraw_over_premultiplied_floor: %.3f\n", fullRedraw / premultipliedFloor);
+    printf("resize_redraw_ms: %.3f\n", resizeRedraw);
+    printf("element_repaint_ms: %.3f\n", elementRepaint);
+    printf("element_repaint_over_full: %.4f\n", elementRepaint / fullRedraw);
+    printf("fade_tick_ms: %.3f\n", fadeTick);
+    printf("skin_create_destroy_ms: %.3f\n", createDestroy);
+    DestroyWindow(hwnd);
+    return 0;
+}

@@ -1,0 +1,145 @@
+// Handle leaks: a window skinned and torn down 500 times, and an element faded 10,000
+// steps, leave the process's GDI and USER object counts where they were.
+#include "tests/engine/engine_test_support.h"
+#include "tests/engine/probe_element.h"
+
+#include <psapi.h>
+
+#include "engine/ui_window.h"
+
+namespace {
+
+// Wine answers GetGuiResources with 0; there the process's GDI handle table, which the
+// PEB points at, tells the live GDI objects instead.
+struct WineGdiHandleEntry {
+    uint64_t object;
+    uint32_t owner;
+    uint16_t unique;
+    uint8_t type;
+    uint8_t flags;
+    uint64_t user;
+};
+
+DWORD GdiObjects()
+{
+    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (counted != 0)
+        return counted;
+    const unsigned char* peb = nullptr;
+    __asm__("movl %%fs:0x30, %0" : "=r"(peb));
+    const auto* table = *reinterpret_cast<WineGdiHandleEntry* const*>(peb + 0x94);
+    if (!table)
+        return 0;
+    DWORD live = 0;
+    for (int i = 0; i < 0x10000; ++i)
+        live += table[i].type != 0;
+    return live;
+}
+
+BOOL CALLBACK CountWindow(HWND hwnd, LPARAM count)
+{
+    ++*reinterpret_cast<DWORD*>(count);
+    EnumChildWindows(hwnd, CountWindow, count);
+    return TRUE;
+}
+
+// USER objects: GetGuiResources where it counts, else this thread's windows (tooltips included).
+DWORD UserObjects()
+{
+    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    if (counted != 0)
+        return counted;
+    DWORD windows = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+struct Counts {
+    DWORD gdi, user;
+    SIZE_T bytes;
+};
+
+Counts Now()
+{
+    GdiFlush();
+    return Counts{GdiObjects(), UserObjects(), PrivateBytes()};
+}
+
+void ExpectNoLeak(const Counts& before, const Counts& after)
+{
+    EXPECT_GT(before.gdi, 0u);
+    EXPECT_LE(after.gdi, before.gdi + 2) << "GDI objects " << before.gdi << " -> " << after.gdi;
+    EXPECT_LE(after.user, before.user) << "USER objects " << before.user << " -> " << after.user;
+    // GDI+ objects hold no GDI handles; a leaked back buffer shows in the memory instead.
+    EXPECT_LT(after.bytes, before.bytes + 16 * 1024 * 1024) << "private bytes " << before.bytes << " -> "
+                                                             << after.bytes;
+}
+
+}  // namespace
+
+TEST(HandleLeaks, SkinAndDestroyFiveHundredTimes)
+{
+    const ByteSet skin = engine_test::QuadrantSkin(200, 100);
+    engine_test::TestWindow window(400, 300);
+    // One round first: whatever the system caches on first use is not a leak.
+    {
+        UiWindow ui;
+        ASSERT_TRUE(ui.Create(window.hwnd, skin, std::nullopt, 0x1FF));
+        ui.Close();
+    }
+    const Counts before = Now();
+    for (int i = 0; i < 500; ++i) {
+        UiWindow ui;
+        ASSERT_TRUE(ui.Create(window.hwnd, skin, std::nullopt, 0x1FF));
+        ProbeElement element;
+        element.Create(window.hwnd, 100, 100, 40, 30);
+        element.TipText(Text("提示"), true);
+        if (i % 2)
+            ui.Close();
+        else
+            SendMessageA(window.hwnd, WM_SIZE, 0, MAKELPARAM(420 + i % 7, 310));
+        // The object going skins nothing any more, whichever way the skin ended.
+    }
+    const Counts after = Now();
+    printf("skin and destroy: GDI %lu -> %lu, USER %lu -> %lu\n", before.gdi, after.gdi, before.user, after.user);
+    ExpectNoLeak(before, after);
+    EXPECT_EQ(FindWindowIndex(window.hwnd), 0);
+}
+
+TEST(HandleLeaks, TenThousandFadeSteps)
+{
+    engine_test::TestWindow window(300, 200);
+    UiWindow ui;
+    ASSERT_TRUE(ui.Create(window.hwnd, engine_test::QuadrantSkin(100, 60), std::nullopt, CAPTION_CLOSE));
+    ProbeElement element(0xFF3366CC);
+    element.Create(window.hwnd, 40, 40, 60, 30);
+    const UINT_PTR timer = ElementTimerId(element.Id());
+    for (int i = 0; i < 20; ++i)
+        SendMessageA(window.hwnd, WM_TIMER, timer, 0);
+    const Counts before = Now();
+    int steps = 0;
+    while (steps < 10000) {
+        element.Redraw();  // a new look restarts the fade from its start alpha
+        for (int tick = 0; tick < 5 && steps < 10000; ++tick, ++steps)
+            SendMessageA(window.hwnd, WM_TIMER, timer, 0);
+    }
+    const Counts after = Now();
+    printf("fade steps: GDI %lu -> %lu, USER %lu -> %lu\n", before.gdi, after.gdi, before.user, after.user);
+    ExpectNoLeak(before, after);
+    EXPECT_GE(element.ticks, 10000);
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new engine_test::EngineEnvironment);
+    return RUN_ALL_TESTS();
+}
