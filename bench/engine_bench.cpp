@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -107,12 +110,41 @@ HWND MakeWindow()
 
 }  // namespace
 
-int main()
+// `engine_bench --show MS`: skins the window, adds a few elements and keeps it on the
+// screen for MS milliseconds (for a look at the result), instead of measuring.
+int ShowWindowFor(const ByteSet& skinBytes, HWND hwnd, int milliseconds)
+{
+    SetWindowTextA(hwnd, "Kestow - 新选项卡");
+    UiWindow window;
+    window.Create(hwnd, skinBytes, std::nullopt, 0x1FF, -1, 0, 5, 1, 1, 0, 1);
+    std::vector<std::unique_ptr<BenchElement>> toolbar;
+    for (int i = 0; i < 9; ++i) {
+        toolbar.push_back(std::make_unique<BenchElement>());
+        toolbar.back()->Register(hwnd, MakeRectF(12 + 52 * i, 34, 48, 48), ELEMENT_KIND_BUTTON, 1, 1);
+        toolbar.back()->Redraw();
+    }
+    const DWORD end = GetTickCount() + DWORD(milliseconds);
+    while (GetTickCount() < end) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+    toolbar.clear();
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+int main(int argc, char** argv)
 {
     CreateWindowRegistry();
     InitUiEngine();
     const ByteSet skinBytes = MakeSkin();
     HWND hwnd = MakeWindow();
+    if (argc > 2 && std::string(argv[1]) == "--show")
+        return ShowWindowFor(skinBytes, hwnd, atoi(argv[2]));
 
     // The floor: what any full picture of this window costs at the least.
     UiImage skin;

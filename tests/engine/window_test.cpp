@@ -4,6 +4,7 @@
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/probe_element.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -659,6 +660,63 @@ TEST(ElementFade, FocusRectangleOnlyWithTheCue)
     for (int x = 40; x < 70; ++x)
         darkened += engine_test::Channel(w.Compose(x, 40), 16) < 0xE0;
     EXPECT_GT(darkened, 5);
+}
+
+TEST(WindowProcedure, MovesKeepTheRecordRectangleCurrent)
+{
+    Skinned w(300, 200, QuadrantSkin(100, 60));
+    SetWindowPos(w.window.hwnd, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(w.ui.Record()->rect.left, 123);
+    EXPECT_EQ(w.ui.Record()->rect.top, 77);
+    EXPECT_EQ(w.ui.Record()->rect.right, 423);
+    EXPECT_TRUE(w.window.Received(WM_MOVE));  // passed on as well
+}
+
+TEST(Keyboard, TabSkipsWhatCannotTakeTheFocusAndEnterClicks)
+{
+    Skinned w(500, 300, QuadrantSkin(200, 100), std::nullopt);  // three caption buttons and the icon
+    ProbeElement hidden, b, disabled;
+    hidden.Create(w.window.hwnd, 20, 60, 30, 20, 0);
+    b.Create(w.window.hwnd, 60, 60, 30, 20);
+    disabled.Create(w.window.hwnd, 100, 60, 30, 20);
+    disabled.Disabled(1);
+    const int bIndex = FindElementIndex(w.ui.windowIndex, b.Id());
+    std::vector<std::string> events;
+    w.ui.SetFocusEvent([&](HWND, int id, UiElement*, int) { events.push_back("focus " + std::to_string(id)); });
+    w.ui.SetBlurEvent([&](HWND, int id, UiElement*, int) { events.push_back("blur " + std::to_string(id)); });
+    w.ui.SetClickEvent([&](HWND, int id, UiElement*, int) { events.push_back("click " + std::to_string(id)); });
+    SendMessageA(w.window.hwnd, WM_KEYUP, VK_TAB, 0);
+    EXPECT_EQ(w.ui.focusedIndex, bIndex);
+    EXPECT_EQ(w.ui.focusCueVisible, 1);
+    SendMessageA(w.window.hwnd, WM_KEYUP, VK_TAB, 0);  // round the whole list and back to b
+    EXPECT_EQ(w.ui.focusedIndex, bIndex);
+    const std::string id = std::to_string(b.Id());
+    // Moving the system focus activates the window, which tells the focused element again.
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"focus " + id, "blur " + id, "focus " + id}));
+    events.clear();
+    b.log.clear();
+    SendMessageA(w.window.hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"click " + id}));
+    ASSERT_GE(b.log.size(), 3u);
+    EXPECT_EQ(b.log.front().msg, UIM_CLICK);
+    EXPECT_EQ(b.log.back().msg, UINT(WM_KEYDOWN));
+}
+
+TEST(Keyboard, AccessKeysClickTheVisibleEnabledElement)
+{
+    Skinned w(300, 200, QuadrantSkin(100, 60));
+    ProbeElement hidden, shown;
+    hidden.Create(w.window.hwnd, 20, 60, 30, 20, 0);
+    shown.Create(w.window.hwnd, 60, 60, 30, 20);
+    SendMessageA(w.window.hwnd, UIM_SET_ACCESS_KEY, hidden.Id(), 's');
+    SendMessageA(w.window.hwnd, UIM_SET_ACCESS_KEY, shown.Id(), 's');
+    int clicked = 0;
+    w.ui.SetClickEvent([&](HWND, int id, UiElement*, int) { clicked = id; });
+    SendMessageA(w.window.hwnd, WM_SYSKEYDOWN, 'S', 0);
+    EXPECT_EQ(clicked, shown.Id());
+    EXPECT_EQ(hidden.Count(UIM_CLICK), 0);
+    EXPECT_EQ(shown.Count(UIM_CLICK), 1);
 }
 
 int main(int argc, char** argv)
