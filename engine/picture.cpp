@@ -58,29 +58,30 @@ int UiPicture::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int 
 void UiPicture::Paint(int windowIndex, int elementIndex, const RectF& rect, int present)
 {
     WindowRecord* window = GetWindowRecord(windowIndex);
-    if (!window || !Visible())
-        return;
-    if (currentFrame_ >= frameCount_)
-        currentFrame_ = 0;
-    RestoreElementBackground(windowIndex, elementIndex, rect, 0, present);
-    window = GetWindowRecord(windowIndex);
-    if (image_.Handle()) {
-        if (frameCount_ > 0)
-            image_.SelectFrame(currentFrame_);
-        DrawImageRectF(window->composeGraphics, image_.Handle(), rect);
+    if (window && Visible()) {
+        if (currentFrame_ >= frameCount_)
+            currentFrame_ = 0;
+        RestoreElementBackground(windowIndex, elementIndex, rect, 0, present);
+        window = GetWindowRecord(windowIndex);
+        if (image_.Handle()) {
+            if (frameCount_ > 0)
+                image_.SelectFrame(currentFrame_);
+            DrawImageRectF(window->composeGraphics, image_.Handle(), rect);
+        }
+        if (border_ != 0)
+            DrawFrameRect(window->composeGraphics, rect, uint32_t(border_));
+        if (frameCount_ == 0) {
+            PresentElement(windowIndex, elementIndex, rect, present, true);
+        } else {
+            PresentElement(windowIndex, elementIndex, rect, present, false, true);
+            const UINT_PTR timer = ElementTimerId(Id());
+            KillTimer(window->hwnd, timer);
+            // A list of delays shorter than the frames gives the missing frames a tenth of a second.
+            const int delay = size_t(currentFrame_) < frameDelays_.size() ? frameDelays_[size_t(currentFrame_)] : 10;
+            SetElementTimer(window->hwnd, timer, delay * 10);
+            if (present == 1)
+                PresentRect(windowIndex, rect, 255);
+        }
     }
-    if (border_ != 0)
-        DrawFrameRect(window->composeGraphics, rect, uint32_t(border_));
-    if (frameCount_ == 0) {
-        PresentElement(windowIndex, elementIndex, rect, present, true);
-        return;
-    }
-    PresentElement(windowIndex, elementIndex, rect, present, false, true);
-    const UINT_PTR timer = ElementTimerId(Id());
-    KillTimer(window->hwnd, timer);
-    const int delay = size_t(currentFrame_) < frameDelays_.size() ? frameDelays_[size_t(currentFrame_)] : 10;
-    SetElementTimer(window->hwnd, timer, delay > 0 ? delay * 10 : 100);
-    if (present == 1)
-        PresentRect(windowIndex, rect, 255);
     ++currentFrame_;
 }

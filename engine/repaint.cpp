@@ -213,7 +213,7 @@ void PresentElement(int windowIndex, int elementIndex, const RectF& rect, int pr
     SetElementTimer(window->hwnd, id);
 }
 
-void SetElementTimer(HWND hwnd, UINT_PTR timerId, int interval)
+void SetElementTimer(HWND hwnd, UINT_PTR timerId, std::optional<int> interval)
 {
-    SetTimer(hwnd, timerId, UINT(interval > 0 ? interval : ElementTimerInterval), nullptr);
+    SetTimer(hwnd, timerId, UINT(interval.value_or(ElementTimerInterval)), nullptr);
 }

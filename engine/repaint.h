@@ -5,6 +5,8 @@
 
 #include "engine/gdiplus_api.h"
 
+#include <optional>
+
 #include "engine/colour.h"
 #include "engine/geometry.h"
 
@@ -30,5 +32,5 @@ void PresentRect(int windowIndex, const RectF& rect, int alpha);
 void RestoreElementBackground(int windowIndex, int elementIndex, const RectF& rect, int fadeAlpha, int present);
 void PresentElement(int windowIndex, int elementIndex, const RectF& rect, int present, bool immediate = false,
                     bool deferPresent = false);
-// interval 0 takes ElementTimerInterval.
-void SetElementTimer(HWND hwnd, UINT_PTR timerId, int interval = 0);
+// Without an interval the timer runs at ElementTimerInterval.
+void SetElementTimer(HWND hwnd, UINT_PTR timerId, std::optional<int> interval = std::nullopt);
