@@ -1,8 +1,8 @@
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
 
-// The show and close animations draw frame after frame through the layered buffer; until
-// they are in place a window is shown at once and closes without a picture.
+// A window is shown at once and closes without a picture; the show and close animations
+// take these two entry points over.
 void UiWindow::ShowAnimated(int animate)
 {
     if (HWND hwnd = Hwnd())

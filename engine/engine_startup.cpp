@@ -2,18 +2,16 @@
 
 #include <cstring>
 
+#include "engine/gdiplus_api.h"
 #include "engine/handles.h"
 #include "engine/text_conversion.h"
 #include "engine/window_registry.h"
-
-#include "engine/gdiplus_api.h"
 
 ULONG_PTR GdiplusToken = 0;
 GpFont* DefaultFont = nullptr;
 int ElementTimerInterval = 80;
 int OsMajorVersion = 0;
 UiImage CaptionSprite;
-
 
 // The caption-button strip is compiled in when its artwork exists (see CMakeLists.txt).
 #ifdef KESTOW_HAVE_CAPTION_SPRITE
