@@ -1,10 +1,29 @@
 // Every handler the forms data binds an event to, under the name it is bound by.
+#include "app/navigation.h"
+#include "app/page_info.h"
 #include "app/program.h"
+#include "app/tabs.h"
 #include "platform/form_runtime.h"
 
 void RegisterProgramHandlers()
 {
     RegisterEventHandlers({
         KESTOW_EVENT_HANDLER(MainFrameForm_Window_Created),
+
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_KeyUp),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LostFocus),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LeftButtonUp),
+
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabPressed),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_CurrentTabChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_DoubleClick),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabCloseButton_Clicked),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabRightReleased),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_NewWindow),
+
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_TitleChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_StatusTextChanged),
     });
 }

@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" >/dev/null
 
 . "$root/scripts/wine-env.sh"
-kestow_wine_up "$build" --own-display
+KESTOW_UNMANAGED_WINDOWS=1 kestow_wine_up "$build" --own-display
 trap kestow_wine_down EXIT
 export KESTOW_FATAL_TO_STDERR=1
 jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8

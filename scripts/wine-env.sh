@@ -35,9 +35,9 @@ REG
     wine regedit /S "$reg" </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.kestow-fonts"
   fi
-  # Under our own Xvfb there is no window manager, and Wine waits about two seconds for
-  # one each time a managed window is hidden or destroyed. Windows there are unmanaged.
-  if [ -n "$KESTOW_XVFB_PID" ]; then
+  # Under the tests' own Xvfb there is no window manager, and Wine waits about two seconds
+  # for one each time a managed window is hidden or destroyed: test windows are unmanaged.
+  if [ -n "${KESTOW_UNMANAGED_WINDOWS:-}" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
   else
     wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1 || true
