@@ -719,6 +719,55 @@ TEST(Keyboard, AccessKeysClickTheVisibleEnabledElement)
     EXPECT_EQ(shown.Count(UIM_CLICK), 1);
 }
 
+TEST(FullRedraw, NewSkinBytesAndBackColourRules)
+{
+    Skinned w(300, 200, QuadrantSkin(200, 100));
+    const ByteSet blue = engine_test::EncodePicture(50, 40, [](int, int) { return 0xFF0000FFu; });
+    ASSERT_TRUE(w.ui.Redraw(&blue));
+    EXPECT_EQ(w.ui.skinImage.Width(), 50);
+    EXPECT_EQ(w.ui.backColor, RGB(0, 0, 0xFF));  // sampled again from the new skin
+    EXPECT_PIXEL_NEAR(w.Background(20, 20), 0x0000FF);
+    ASSERT_TRUE(w.ui.Redraw(nullptr, RGB(0, 0, 0)));
+    EXPECT_EQ(w.ui.backColor, RGB(0, 0, 0));  // black is a colour, not an omission
+    EXPECT_PIXEL_NEAR(w.Background(200, 150), 0x000000);
+    ASSERT_TRUE(w.ui.Redraw(nullptr, COLORREF(-1)));
+    EXPECT_EQ(w.ui.backColor, RGB(0, 0, 0xFF));
+    EXPECT_EQ(w.ui.SkinImageHandle(), w.ui.skinImage.Handle());
+}
+
+TEST(CaptionButton, LooksComeFromTheSpriteAndFadeIn)
+{
+    Skinned w(400, 300, QuadrantSkin(200, 100), std::nullopt);
+    UiCaptionButton& close = *w.ui.captionButtons[0];
+    const RectF r = close.Rect();
+    const int index = FindElementIndex(w.ui.windowIndex, close.Id());
+    // The normal cell is the sprite's (0, 2, 39, 19) drawn 1:1 over the background.
+    int differing = 0;
+    for (int x = 0; x < 39; x += 3)
+        differing += engine_test::Rgb(w.Compose(int(r.x) + x, int(r.y) + 9)) !=
+                     engine_test::Rgb(w.Background(int(r.x) + x, int(r.y) + 9));
+    EXPECT_GT(differing, 5);
+    EXPECT_EQ(close.FadeAlpha(), 102);
+
+    const UINT_PTR timer = ElementTimerId(close.Id());
+    DispatchElementMessage(w.ui.windowIndex, index, w.window.hwnd, WM_MOUSEMOVE, 0, 0, 1);
+    EXPECT_EQ(close.LastDrawnMessage(), UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(close.FadeAlpha(), 102);
+    for (int expected : {153, 204, 255, 0}) {
+        SendMessageA(w.window.hwnd, WM_TIMER, timer, 0);
+        EXPECT_EQ(close.FadeAlpha(), expected);
+    }
+    DispatchElementMessage(w.ui.windowIndex, index, w.window.hwnd, WM_LBUTTONDOWN, 0, 0, 1);
+    EXPECT_EQ(close.FadeAlpha(), 153);
+    // Disabled, a press changes nothing, not even the last message.
+    close.Disabled(1);
+    const UINT last = close.LastDrawnMessage();
+    DispatchElementMessage(w.ui.windowIndex, index, w.window.hwnd, WM_LBUTTONDOWN, 0, 0, 1);
+    EXPECT_EQ(close.LastDrawnMessage(), last);
+    EXPECT_EQ(w.ui.CaptionButtonCommand(CAPTION_CLOSE, 1, 0), 0);
+    EXPECT_EQ(close.Disabled(), 0);
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
