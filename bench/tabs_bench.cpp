@@ -1,0 +1,162 @@
+// What a tab costs: the time to open one from the new-tab page and to close it, and the
+// memory and USER/GDI objects each open tab holds, measured over 100 tabs on the real
+// browsing form with the real web views.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+#include "app/navigation.h"
+#include "app/page_info.h"
+#include "app/program_globals.h"
+#include "app/tabs.h"
+#include "forms/form_ids.h"
+#include "platform/form_runtime.h"
+#include "platform/page_control_unit.h"
+
+namespace {
+
+const int TAB_COUNT = 100;
+
+void PumpMessages(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (GetTickCount() - start >= ms) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (true);
+}
+
+// Lets a new view's navigation get under way, as the message loop would between clicks.
+void SettleView(UnitRef view) {
+    DWORD start = GetTickCount();
+    while (ReadUnitText(view, UnitProperty::Address) != HOME_PAGE_LITERAL && GetTickCount() - start < 2000)
+        PumpMessages(5);
+    PumpMessages(0);
+}
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (double)(to.QuadPart - from.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+}
+
+struct Usage {
+    SIZE_T privateBytes = 0;
+    SIZE_T workingSet = 0;
+    DWORD gdiObjects = 0;
+    DWORD userObjects = 0;
+    int windows = 0;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
+    ++*reinterpret_cast<int*>(counter);
+    EnumChildWindows(window, CountChild, counter);
+    return TRUE;
+}
+
+// Committed private memory, summed over the address space: what the tabs hold whatever
+// the system's own counters report.
+SIZE_T CommittedPrivateBytes() {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (BYTE* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info); at = (BYTE*)info.BaseAddress + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+        if ((BYTE*)info.BaseAddress + info.RegionSize < at) break;
+    }
+    return total;
+}
+
+Usage MeasureUsage() {
+    Usage usage;
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
+    usage.privateBytes = CommittedPrivateBytes();
+    usage.workingSet = memory.WorkingSetSize;
+    usage.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    usage.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&usage.windows));
+    return usage;
+}
+
+double PerTab(double before, double after) { return (after - before) / TAB_COUNT; }
+
+
+}  // namespace
+
+int main() {
+    RegisterEventHandlers({
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabPressed),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_CurrentTabChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_DoubleClick),
+        KESTOW_EVENT_HANDLER(BrowserForm_TabCloseButton_Clicked),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_NewWindow),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_TitleChanged),
+        KESTOW_EVENT_HANDLER(BrowserForm_WebView_StatusTextChanged),
+    });
+    StartFormRuntime();
+    LoadForm(AddressBarPopup);
+    LoadForm(StatusTextPopup);
+    LoadForm(BrowserForm);
+    SettleView(BrowserForm_WebView);
+
+    // One tab opened and closed first: the control's libraries load once, and that
+    // is not what a tab costs.
+    BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
+    SettleView(TabWebViews.back());
+    BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+    PumpMessages(200);
+
+    Usage before = MeasureUsage();
+    double openTotal = 0;
+    for (int i = 0; i < TAB_COUNT; ++i) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
+        SettleView(TabWebViews.back());
+        QueryPerformanceCounter(&end);
+        openTotal += Milliseconds(start, end);
+    }
+    PumpMessages(300);
+    Usage open = MeasureUsage();
+
+    double closeTotal = 0;
+    for (int i = 0; i < TAB_COUNT; ++i) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, TabCount(BrowserForm_TabStrip) - 2);
+        BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+        PumpMessages(0);
+        QueryPerformanceCounter(&end);
+        closeTotal += Milliseconds(start, end);
+    }
+    PumpMessages(300);
+    Usage closed = MeasureUsage();
+
+    printf("tab_open_ms: %.2f\n", openTotal / TAB_COUNT);
+    printf("tab_close_ms: %.2f\n", closeTotal / TAB_COUNT);
+    printf("tab_bytes: %.0f\n", PerTab((double)before.privateBytes, (double)open.privateBytes));
+    printf("tab_working_set_bytes: %.0f\n", PerTab((double)before.workingSet, (double)open.workingSet));
+    printf("tab_gdi_objects: %.2f\n", PerTab(before.gdiObjects, open.gdiObjects));
+    printf("tab_user_objects: %.2f\n", PerTab(before.userObjects, open.userObjects));
+    printf("tab_windows: %.2f\n", PerTab(before.windows, open.windows));
+    // What stays behind once all of them are closed again, per tab.
+    printf("tab_bytes_kept_after_close: %.0f\n", PerTab((double)before.privateBytes, (double)closed.privateBytes));
+    printf("tab_windows_kept_after_close: %.2f\n", PerTab(before.windows, closed.windows));
+    // Wine answers 0 for every GetGuiResources count; there the window figures stand in.
+    printf("gui_resources_counted: %d\n", before.userObjects != 0 ? 1 : 0);
+    fflush(stdout);
+    ExitProcess(0);
+}
