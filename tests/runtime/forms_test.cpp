@@ -267,7 +267,14 @@ TEST_F(RuntimeForms, BrowserFormHasItsStoredTabsWebViewAndMenu)
     for (HWND h = GetWindow(above, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) viewAboveStrip |= h == view;
     EXPECT_TRUE(viewAboveStrip);
 
-    // The context menu: read its items while it is open, then dismiss it.
+    // The context menu: read its items while it is open, then dismiss it. A popup menu
+    // closes at once unless its window's thread has the foreground, and the program
+    // before this one may have left the desktop with no foreground window at all, which
+    // Wine hands over only after a real activation.
+    HWND browser = UnitWindowHandle(BrowserForm);
+    SetWindowPos(browser, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(browser);
+    Pump(100);
     menuItems.clear();
     SetTimer(nullptr, 0, 150, ReadMenuAndClose);
     EXPECT_TRUE(PopupMenu(BrowserForm, BrowserForm_TabContextMenu));
