@@ -200,6 +200,21 @@ TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress) 
     for (const std::string& path : server.RequestedPaths()) EXPECT_EQ(path, "/");
 }
 
+TEST_F(BrowsingHandlers, AnAddressTheControlRejectsLeavesTheTabWorking) {
+    PressHeader(1);
+    ASSERT_EQ(PageCount(), 3);
+    const Text rejected[] = {"nosuchscheme:page", "http://[::1", "://", Text(4000, 'x') + ":"};
+    for (const Text& address : rejected) {
+        SCOPED_TRACE(address.substr(0, 40));
+        SetAddressBox(address);
+        NavigateToAddress();
+        PumpFor(200);
+        EXPECT_EQ(PageCount(), 3);
+        EXPECT_TRUE(IsWindow(UnitWindowHandle(TabWebViews[1])));
+        EXPECT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
+    }
+}
+
 TEST_F(BrowsingHandlers, TheNewTabPageHasNoViewToNavigate) {
     NavigateAndWait(BrowserForm_WebView, "about:blank");
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);

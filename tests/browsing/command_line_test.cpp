@@ -1,6 +1,7 @@
 // The browsing form's created handler with real command lines: the test starts a child
 // program as a user would start the browser, and reads back its address box, proxy
-// and the process's WinINet proxy option; local servers see what the first tab asks.
+// and the process's WinINet proxy option; a local server sees what the first tab asks.
+// Every address here is on this machine, so nothing leaves it.
 #include <gtest/gtest.h>
 
 #include "browsing/test_http_server.h"
@@ -98,11 +99,13 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage) {
         {"an address", siteRoot, siteRoot, "", false},
         {"an address in capitals is a proxy", "HTTP://127.0.0.1:9/", HOME_PAGE_LITERAL, "HTTP://127.0.0.1:9/", true},
         {"a proxy alone", proxy, HOME_PAGE_LITERAL, proxy, true},
-        {"a proxy and a bare host", proxy + " example.test", "http://example.test", proxy, true},
-        {"a proxy, an address and more", proxy + " http://example.test/x third fourth", "http://example.test/x", proxy, true},
+        {"a proxy and a bare host", proxy + " localhost", "http://localhost", proxy, true},
+        {"a proxy, an address and more", proxy + " http://127.0.0.1:9/x third fourth", "http://127.0.0.1:9/x", proxy, true},
         {"an address and more", siteRoot + " extra", siteRoot, "", false},
         {"an empty first argument", "\"\" " + siteRoot, siteRoot, "", false},
         {"an address in quotes", "\"" + site.Url("/a b") + "\"", site.Url("/a b"), "", false},
+        {"a very long address", "http://127.0.0.1:9/" + std::string(3000, 'a'), "http://127.0.0.1:9/" + std::string(3000, 'a'), "", false},
+        {"an unclosed quote", "\"http://127.0.0.1:9/x", "http://127.0.0.1:9/x", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.arguments);
