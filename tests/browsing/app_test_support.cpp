@@ -8,6 +8,7 @@
 #include "app/navigation.h"
 #include "app/page_info.h"
 #include "app/tabs.h"
+#include "browsing/test_window.h"
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
 #include "platform/web_view.h"
@@ -39,17 +40,8 @@ void LoadBrowsingForms() {
 }
 
 bool PumpFor(DWORD ms, bool (*done)()) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done && done()) return true;
-        if (GetTickCount() - start >= ms) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+    if (!done) return browsing_test::PumpMessages(ms);
+    return browsing_test::PumpMessages(ms, done);
 }
 
 WebView* ViewOf(UnitRef view) { return WebView::FromWindow(UnitWindowHandle(view)); }
