@@ -8,6 +8,7 @@
 
 #include "app/navigation.h"
 #include "app/page_info.h"
+#include "app/program.h"
 #include "app/program_globals.h"
 #include "app/tabs.h"
 #include "forms/form_ids.h"
@@ -95,17 +96,7 @@ double PerTab(double before, double after) { return (after - before) / TAB_COUNT
 }  // namespace
 
 int main() {
-    RegisterEventHandlers({
-        KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
-        KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabPressed),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_CurrentTabChanged),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_DoubleClick),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabCloseButton_Clicked),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_NewWindow),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_TitleChanged),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_StatusTextChanged),
-    });
+    RegisterProgramHandlers();
     StartFormRuntime();
     LoadForm(AddressBarPopup);
     LoadForm(StatusTextPopup);

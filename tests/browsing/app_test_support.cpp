@@ -7,6 +7,7 @@
 
 #include "app/navigation.h"
 #include "app/page_info.h"
+#include "app/program.h"
 #include "app/tabs.h"
 #include "browsing/test_window.h"
 #include "forms/form_ids.h"
@@ -17,21 +18,7 @@ void LoadBrowsingForms() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    RegisterEventHandlers({
-        KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
-        KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),
-        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_KeyUp),
-        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LostFocus),
-        KESTOW_EVENT_HANDLER(AddressBarPopup_AddressEdit_LeftButtonUp),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabPressed),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_CurrentTabChanged),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_DoubleClick),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabCloseButton_Clicked),
-        KESTOW_EVENT_HANDLER(BrowserForm_TabStrip_TabRightReleased),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_NewWindow),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_TitleChanged),
-        KESTOW_EVENT_HANDLER(BrowserForm_WebView_StatusTextChanged),
-    });
+    RegisterProgramHandlers();
     StartFormRuntime();
     LoadForm(AddressBarPopup);
     LoadForm(StatusTextPopup);
