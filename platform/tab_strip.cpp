@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/child_window.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -316,16 +318,6 @@ int TabStrip::HeaderImageCount() const {
     return impl->images.list ? ImageList_GetImageCount(impl->images.list) : 0;
 }
 
-void TabStrip::SetBounds(const RECT& rect) {
-    if (!impl->window) return;
-    SetWindowPos(impl->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TabStrip::SetBounds(const RECT& rect) { SetChildWindowBounds(impl->window, rect); }
 
-RECT TabStrip::Bounds() const {
-    RECT rect = {};
-    if (!impl->window) return rect;
-    GetWindowRect(impl->window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(impl->window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
+RECT TabStrip::Bounds() const { return ChildWindowBounds(impl->window); }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/child_window.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -465,19 +467,9 @@ void WebView::RunCommand(int command) {
     }
 }
 
-void WebView::SetBounds(const RECT& rect) {
-    if (!host->window) return;
-    SetWindowPos(host->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void WebView::SetBounds(const RECT& rect) { SetChildWindowBounds(host->window, rect); }
 
-RECT WebView::Bounds() const {
-    RECT rect = {};
-    if (!host->window) return rect;
-    GetWindowRect(host->window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(host->window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
+RECT WebView::Bounds() const { return ChildWindowBounds(host->window); }
 
 void WebView::SetVisible(bool visible) {
     if (host->window) ShowWindow(host->window, visible ? SW_SHOWNA : SW_HIDE);
