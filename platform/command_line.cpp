@@ -2,25 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/wide_text.h"
+
 namespace {
 
 bool IsBlank(wchar_t c)
 {
     return c == L' ' || c == L'\t';
-}
-
-Text ToAnsi(const std::wstring& wide)
-{
-    if (wide.empty())
-        return Text();
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    if (length <= 0)
-        return Text();
-    Text ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], length, nullptr, nullptr);
-    // A Text ends at its first zero byte; an argument cannot carry one anyway.
-    return Text(ansi.c_str());
 }
 
 }  // namespace
@@ -83,7 +71,7 @@ std::vector<Text> SplitCommandLineArgs(const std::wstring& commandLine)
             arg.push_back(c);
             ++i;
         }
-        args.push_back(ToAnsi(arg));
+        args.push_back(WideToAnsi(arg));
     }
     return args;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/wide_text.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -14,14 +15,6 @@ namespace {
 
 const int HEADER_IMAGE_SIZE = 16;
 const int TOOLTIP_MAX_WIDTH = 600;  // any width turns on multi-line tips (CR LF breaks)
-
-std::wstring ToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring result(chars, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &result[0], chars);
-    return result;
-}
 
 // Owns an image list.
 struct ImageListOwner {
@@ -78,7 +71,7 @@ struct TabStrip::Impl {
         toolCount = (int)pages.size();
         for (int id = 0; id < toolCount; ++id) {
             if (pages[id].tooltip.empty()) continue;
-            std::wstring text = ToWide(pages[id].tooltip);
+            std::wstring text = AnsiToWide(pages[id].tooltip);
             TTTOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
             tool.uFlags = TTF_SUBCLASS;
@@ -204,7 +197,7 @@ int TabStrip::TabInsert(const std::string& caption, int index, int image1, int i
     int count = TabCount();
     if (index < 0) index = 0;
     if (index > count) index = count;
-    std::wstring text = ToWide(caption);
+    std::wstring text = AnsiToWide(caption);
     TCITEMW item = {};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = &text[0];
@@ -232,7 +225,7 @@ bool TabStrip::TabDelete(int index) {
 
 bool TabStrip::TabSetCaption(int index, const std::string& caption) {
     if (!impl->window || index < 0 || index >= TabCount()) return false;
-    std::wstring text = ToWide(caption);
+    std::wstring text = AnsiToWide(caption);
     static wchar_t none[] = L"";
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
@@ -250,12 +243,7 @@ std::string TabStrip::TabCaption(int index) const {
     item.pszText = buffer;
     item.cchTextMax = (int)(sizeof(buffer) / sizeof(buffer[0]));
     if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item)) return std::string();
-    const wchar_t* text = item.pszText ? item.pszText : buffer;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return std::string();
-    std::string result(bytes - 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], bytes, nullptr, nullptr);
-    return result;
+    return WideToAnsi(item.pszText ? item.pszText : buffer);
 }
 
 bool TabStrip::TabSetTooltip(int index, const std::string& tooltip) {

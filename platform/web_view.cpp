@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/wide_text.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -29,24 +30,6 @@ std::vector<WebView*>& LiveViews() {
     return views;
 }
 
-std::string ToAnsi(const wchar_t* text, int length = -1) {
-    if (!text || length == 0) return std::string();
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::string();
-    std::string result(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, length, &result[0], bytes, nullptr, nullptr);
-    if (length < 0 && !result.empty()) result.pop_back();  // the converted terminator
-    return result;
-}
-
-std::wstring ToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring result(chars, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &result[0], chars);
-    return result;
-}
-
 // Owns one BSTR.
 class Bstr {
 public:
@@ -64,9 +47,9 @@ private:
 // The one text argument of TitleChange and StatusTextChange; a by-reference BSTR is
 // accepted as well, since callers other than the control may pass one.
 bool ReadTextArgument(const VARIANTARG& arg, std::string& text) {
-    if (arg.vt == VT_BSTR) { text = ToAnsi(arg.bstrVal, (int)SysStringLen(arg.bstrVal)); return true; }
+    if (arg.vt == VT_BSTR) { text = WideToAnsi(arg.bstrVal, (int)SysStringLen(arg.bstrVal)); return true; }
     if (arg.vt == (VT_BSTR | VT_BYREF) && arg.pbstrVal) {
-        text = ToAnsi(*arg.pbstrVal, (int)SysStringLen(*arg.pbstrVal));
+        text = WideToAnsi(*arg.pbstrVal, (int)SysStringLen(*arg.pbstrVal));
         return true;
     }
     return false;
@@ -427,7 +410,7 @@ void WebView::SetEvents(Events events) { host->events = std::move(events); }
 
 bool WebView::Navigate(const std::string& address) {
     if (!host->browser) return false;
-    Bstr url(ToWide(address));
+    Bstr url(AnsiToWide(address));
     VARIANT empty;
     VariantInit(&empty);
     // Navigate, not a property write: it loads again also when the address is the
@@ -439,7 +422,7 @@ std::string WebView::Address() const {
     if (!host->browser) return std::string();
     Bstr location;
     if (FAILED(host->browser->get_LocationURL(location.Out())) || !location.Get()) return std::string();
-    return ToAnsi(location.Get(), (int)SysStringLen(location.Get()));
+    return WideToAnsi(location.Get(), (int)SysStringLen(location.Get()));
 }
 
 std::string WebView::Title() const { return host->title; }
