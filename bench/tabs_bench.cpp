@@ -14,6 +14,7 @@
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
 #include "platform/page_control_unit.h"
+#include "tests/support/gui_counts.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ Usage MeasureUsage() {
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory));
     usage.privateBytes = CommittedPrivateBytes();
     usage.workingSet = memory.WorkingSetSize;
-    usage.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    usage.userObjects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    usage.gdiObjects = GdiObjectCount();
+    usage.userObjects = UserObjectCount();
     EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&usage.windows));
     return usage;
 }
@@ -146,8 +147,6 @@ int main() {
     // What stays behind once all of them are closed again, per tab.
     printf("tab_bytes_kept_after_close: %.0f\n", PerTab((double)before.privateBytes, (double)closed.privateBytes));
     printf("tab_windows_kept_after_close: %.2f\n", PerTab(before.windows, closed.windows));
-    // Wine answers 0 for every GetGuiResources count; there the window figures stand in.
-    printf("gui_resources_counted: %d\n", before.userObjects != 0 ? 1 : 0);
     fflush(stdout);
     ExitProcess(0);
 }

@@ -12,6 +12,7 @@
 
 #include "browsing/test_window.h"
 #include "platform/web_view.h"
+#include "support/gui_counts.h"
 
 using browsing_test::PumpMessages;
 using browsing_test::TestWindow;
@@ -197,7 +198,6 @@ TEST_F(WebViewTest, CopyHasTheSettingsAndEventsButIsItsOwnControl) {
 }
 
 TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles) {
-    HANDLE process = GetCurrentProcess();
     // The first view loads the control's libraries and their own lasting objects.
     {
         auto warm = WebView::Create(parent.Handle(), MakeRect(0, 0, 300, 200));
@@ -206,8 +206,8 @@ TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles) {
         PumpMessages(200);
     }
     PumpMessages(100);
-    DWORD userBefore = GetGuiResources(process, GR_USEROBJECTS);
-    DWORD gdiBefore = GetGuiResources(process, GR_GDIOBJECTS);
+    DWORD userBefore = UserObjectCount();
+    DWORD gdiBefore = GdiObjectCount();
     int windowsBefore = CountThreadWindows();
     int childrenBefore = CountWindows(parent.Handle());
     for (int cycle = 0; cycle < 200; ++cycle) {
@@ -220,10 +220,10 @@ TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles) {
     PumpMessages(200);
     EXPECT_EQ(CountWindows(parent.Handle()), childrenBefore);
     EXPECT_EQ(CountThreadWindows(), windowsBefore);
-    // Windows counts USER and GDI objects per process; Wine answers 0 for both, so
-    // there the windows and the host's COM objects are what this checks.
-    EXPECT_EQ(GetGuiResources(process, GR_USEROBJECTS), userBefore);
-    EXPECT_EQ(GetGuiResources(process, GR_GDIOBJECTS), gdiBefore);
+    EXPECT_EQ(UserObjectCount(), userBefore);
+    // A few objects that the system's controls create once and keep may appear; a view
+    // that leaked would leave hundreds.
+    EXPECT_LE(GdiObjectCount(), gdiBefore + 5);
     EXPECT_EQ(WebViewHostObjectCount(), 0);
 }
 

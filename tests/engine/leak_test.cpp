@@ -6,53 +6,9 @@
 #include <psapi.h>
 
 #include "engine/ui_window.h"
+#include "tests/support/gui_counts.h"
 
 namespace {
-
-// Wine answers GetGuiResources with 0; there the process's GDI handle table, which the
-// PEB points at, tells the live GDI objects instead.
-struct WineGdiHandleEntry {
-    uint64_t object;
-    uint32_t owner;
-    uint16_t unique;
-    uint8_t type;
-    uint8_t flags;
-    uint64_t user;
-};
-
-DWORD GdiObjects()
-{
-    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (counted != 0)
-        return counted;
-    const unsigned char* peb = nullptr;
-    __asm__("movl %%fs:0x30, %0" : "=r"(peb));
-    const auto* table = *reinterpret_cast<WineGdiHandleEntry* const*>(peb + 0x94);
-    if (!table)
-        return 0;
-    DWORD live = 0;
-    for (int i = 0; i < 0x10000; ++i)
-        live += table[i].type != 0;
-    return live;
-}
-
-BOOL CALLBACK CountWindow(HWND hwnd, LPARAM count)
-{
-    ++*reinterpret_cast<DWORD*>(count);
-    EnumChildWindows(hwnd, CountWindow, count);
-    return TRUE;
-}
-
-// USER objects: GetGuiResources where it counts, else this thread's windows (tooltips included).
-DWORD UserObjects()
-{
-    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    if (counted != 0)
-        return counted;
-    DWORD windows = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
 
 SIZE_T PrivateBytes()
 {
@@ -69,8 +25,7 @@ struct Counts {
 
 Counts Now()
 {
-    GdiFlush();
-    return Counts{GdiObjects(), UserObjects(), PrivateBytes()};
+    return Counts{GdiObjectCount(), UserObjectCount(), PrivateBytes()};
 }
 
 void ExpectNoLeak(const Counts& before, const Counts& after)
