@@ -108,6 +108,19 @@ HWND MakeWindow()
     return hwnd;
 }
 
+// The skin as the main frame takes it, with nine toolbar-sized elements on it.
+using Toolbar = std::vector<std::unique_ptr<BenchElement>>;
+Toolbar SkinWithToolbar(UiWindow& window, HWND hwnd, const ByteSet& skinBytes)
+{
+    window.Create(hwnd, skinBytes, std::nullopt, 0x1FF, -1, 0, 5, 1, 1, 0, 1);
+    Toolbar toolbar;
+    for (int i = 0; i < 9; ++i) {
+        toolbar.push_back(std::make_unique<BenchElement>());
+        toolbar.back()->Register(hwnd, MakeRectF(12 + 52 * i, 34, 48, 48), ELEMENT_KIND_BUTTON, 1, 1);
+    }
+    return toolbar;
+}
+
 }  // namespace
 
 // `engine_bench --show MS`: skins the window, adds a few elements and keeps it on the
@@ -116,13 +129,9 @@ int ShowWindowFor(const ByteSet& skinBytes, HWND hwnd, int milliseconds)
 {
     SetWindowTextA(hwnd, "Kestow - 新选项卡");
     UiWindow window;
-    window.Create(hwnd, skinBytes, std::nullopt, 0x1FF, -1, 0, 5, 1, 1, 0, 1);
-    std::vector<std::unique_ptr<BenchElement>> toolbar;
-    for (int i = 0; i < 9; ++i) {
-        toolbar.push_back(std::make_unique<BenchElement>());
-        toolbar.back()->Register(hwnd, MakeRectF(12 + 52 * i, 34, 48, 48), ELEMENT_KIND_BUTTON, 1, 1);
-        toolbar.back()->Redraw();
-    }
+    Toolbar toolbar = SkinWithToolbar(window, hwnd, skinBytes);
+    for (auto& element : toolbar)
+        element->Redraw();
     const DWORD end = GetTickCount() + DWORD(milliseconds);
     while (GetTickCount() < end) {
         MSG msg;
@@ -178,12 +187,7 @@ int main(int argc, char** argv)
     }
 
     UiWindow window;
-    window.Create(hwnd, skinBytes, std::nullopt, 0x1FF, -1, 0, 5, 1, 1, 0, 1);
-    std::vector<std::unique_ptr<BenchElement>> toolbar;
-    for (int i = 0; i < 9; ++i) {
-        toolbar.push_back(std::make_unique<BenchElement>());
-        toolbar.back()->Register(hwnd, MakeRectF(12 + 52 * i, 34, 48, 48), ELEMENT_KIND_BUTTON, 1, 1);
-    }
+    Toolbar toolbar = SkinWithToolbar(window, hwnd, skinBytes);
     const double fullRedraw = Median(31, [&] {
         window.Redraw();
         GdiFlush();
