@@ -4,7 +4,8 @@
 #include "platform/files.h"
 #include "platform/text_ops.h"
 
-void LoadBlacklist() {
+void LoadBlacklist()
+{
     Text path = ProgramDirectory() + BLACKLIST_FILE;
     BlacklistText = RemoveAllSpaces(ToText(ReadFileBytes(path)));
     BlacklistMatchText = BlacklistText;

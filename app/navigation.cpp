@@ -20,28 +20,38 @@ struct ProxyOptionRecord {
     const char* lpszProxyBypass;
 };
 
-Text AddressBoxText() { return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content); }
+Text AddressBoxText()
+{
+    return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content);
+}
 
-void SetAddressBoxText(const Text& text) {
+void SetAddressBoxText(const Text& text)
+{
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text);
 }
 
 }  // namespace
 
-Text NormaliseAddress(const Text& text) {
-    if (FindText(text, ":") == -1) return ADDRESS_SCHEME_PREFIX + text;
+Text NormaliseAddress(const Text& text)
+{
+    if (FindText(text, ":") == -1)
+        return ADDRESS_SCHEME_PREFIX + text;
     return text;
 }
 
-Text ProxyOptionString(const Text& proxy) {
+Text ProxyOptionString(const Text& proxy)
+{
     return "ftp= " + proxy + ";http= " + proxy + ";https= " + proxy + ";socks= " + proxy;
 }
 
-void NavigateToAddress() {
+void NavigateToAddress()
+{
     Text text = AddressBoxText();
-    if (FindText(text, ":") == -1) SetAddressBoxText(NormaliseAddress(text));
+    if (FindText(text, ":") == -1)
+        SetAddressBoxText(NormaliseAddress(text));
     int page = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
-    if (page < 0 || page >= (int)TabWebViews.size()) return;  // the new-tab page has no view
+    if (page < 0 || page >= (int)TabWebViews.size())
+        return;  // the new-tab page has no view
     UnitRef view = TabWebViews[page];
     // Read back: the box holds what is navigated, and the write navigates also when the
     // address is unchanged, so Go on the same address reloads it.
@@ -49,14 +59,16 @@ void NavigateToAddress() {
     SetUnitFocus(view);
 }
 
-void ApplyProxySetting() {
+void ApplyProxySetting()
+{
     Text option = ProxyOptionString(ProxyAddress);
     ProxyOptionRecord record = {INTERNET_OPEN_TYPE_PROXY, option.c_str(), ""};
     InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record));
     InternetSetOptionA(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
 }
 
-void BrowserForm_Window_Created() {
+void BrowserForm_Window_Created()
+{
     MakeWindowColourKeyed(UnitWindowHandle(BrowserForm), COLOUR_KEY);
     WriteUnitProperty(BrowserForm, UnitProperty::BackColour, (int)COLOUR_KEY);
     TabWebViews.push_back(BrowserForm_WebView);
@@ -71,7 +83,8 @@ void BrowserForm_Window_Created() {
             ProxyAddress = args[0];
             // An empty first argument ("") names no proxy; applying it would give every
             // scheme a proxy without a host and no page would ever load.
-            if (!ProxyAddress.empty()) ApplyProxySetting();
+            if (!ProxyAddress.empty())
+                ApplyProxySetting();
             if (args.size() >= 2) {
                 SetAddressBoxText(args[1]);
                 SetUnitFocus(BrowserForm_WebView);
@@ -87,17 +100,28 @@ void BrowserForm_Window_Created() {
     LoadBlacklist();
 }
 
-void BrowserForm_Window_FirstActivated() { HomePageAddress = HOME_PAGE_LITERAL; }
-
-void AddressBarPopup_AddressEdit_KeyUp(int keyCode, int modifiers) {
-    if (keyCode == VK_RETURN) NavigateToAddress();
+void BrowserForm_Window_FirstActivated()
+{
+    HomePageAddress = HOME_PAGE_LITERAL;
 }
 
-void AddressBarPopup_AddressEdit_LostFocus() { SelectAllOnNextClick = true; }
+void AddressBarPopup_AddressEdit_KeyUp(int keyCode, int modifiers)
+{
+    if (keyCode == VK_RETURN)
+        NavigateToAddress();
+}
 
-void AddressBarPopup_AddressEdit_LeftButtonUp(int x, int y, int modifiers) {
-    if (!SelectAllOnNextClick) return;
-    if (ReadUnitNumber(AddressBarPopup_AddressEdit, UnitProperty::SelectionLength) != 0) return;
+void AddressBarPopup_AddressEdit_LostFocus()
+{
+    SelectAllOnNextClick = true;
+}
+
+void AddressBarPopup_AddressEdit_LeftButtonUp(int x, int y, int modifiers)
+{
+    if (!SelectAllOnNextClick)
+        return;
+    if (ReadUnitNumber(AddressBarPopup_AddressEdit, UnitProperty::SelectionLength) != 0)
+        return;
     // The edit box selects a length that does not fit behind the caret from the start,
     // so the text's length selects all of it.
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::SelectionLength, TextLength(AddressBoxText()));

@@ -17,17 +17,20 @@ namespace {
 
 // The longest head of text of at most maxBytes bytes that ends on a character boundary
 // of the ANSI code page.
-int CharacterBoundaryAtOrBefore(const Text& text, int maxBytes) {
+int CharacterBoundaryAtOrBefore(const Text& text, int maxBytes)
+{
     int position = 0;
     while (position < (int)text.size()) {
         int width = (IsDBCSLeadByteEx(CP_ACP, (BYTE)text[position]) && position + 1 < (int)text.size()) ? 2 : 1;
-        if (position + width > maxBytes) break;
+        if (position + width > maxBytes)
+            break;
         position += width;
     }
     return position;
 }
 
-int PageOfView(UnitRef view) {
+int PageOfView(UnitRef view)
+{
     auto found = std::find(TabWebViews.begin(), TabWebViews.end(), view);
     return found == TabWebViews.end() ? -1 : (int)(found - TabWebViews.begin());
 }
@@ -35,9 +38,11 @@ int PageOfView(UnitRef view) {
 // The site's icon from the root of address, or the logo (image 0) when there is none:
 // only addresses ending in "/" are asked, and an answer whose text holds "html" is an
 // error page, not an icon.
-void ShowSiteIcon(int page, const Text& address) {
+void ShowSiteIcon(int page, const Text& address)
+{
     ByteSet icon;
-    if (TextRight(address, 1) == "/") icon = FetchUrlBytes(address + "favicon.ico");
+    if (TextRight(address, 1) == "/")
+        icon = FetchUrlBytes(address + "favicon.ico");
     if (!icon.empty() && FindText(ToText(icon), "html") == -1) {
         ByteSet list = ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes();
         int image = ImageListAddPicture(list, icon);
@@ -50,12 +55,14 @@ void ShowSiteIcon(int page, const Text& address) {
 
 }  // namespace
 
-Text TabCaptionPadding(int length) {
+Text TabCaptionPadding(int length)
+{
     int blanks = TAB_CAPTION_BYTES - length;
     return blanks > 0 ? Text((size_t)blanks, ' ') : Text();
 }
 
-Text TabCaptionFor(const Text& title) {
+Text TabCaptionFor(const Text& title)
+{
     int length = TextLength(title);
     if (length > TAB_CAPTION_BYTES) {
         // Cut before a double-byte character that byte 19 would split: no tab shows
@@ -65,14 +72,17 @@ Text TabCaptionFor(const Text& title) {
     return title + TabCaptionPadding(length);
 }
 
-void BrowserForm_WebView_TitleChanged() {
+void BrowserForm_WebView_TitleChanged()
+{
     UnitRef view = EventSourceUnit();
     int page = PageOfView(view);
-    if (page < 0) return;
+    if (page < 0)
+        return;
     Text title = ReadUnitText(view, UnitProperty::Title);
     Text address = ReadUnitText(view, UnitProperty::Address);
     bool current = page == ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
-    if (current) SetBrowserTitleFrom(view);
+    if (current)
+        SetBrowserTitleFrom(view);
     TabSetCaption(BrowserForm_TabStrip, page, TabCaptionFor(title));
     TabSetTooltip(BrowserForm_TabStrip, page, title + "\r\n" + address);
     ShowSiteIcon(page, address);
@@ -85,7 +95,8 @@ void BrowserForm_WebView_TitleChanged() {
     }
 }
 
-void BrowserForm_WebView_StatusTextChanged() {
+void BrowserForm_WebView_StatusTextChanged()
+{
     UnitRef view = EventSourceUnit();
     WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, ReadUnitText(view, UnitProperty::StatusText));
 }

@@ -39,9 +39,7 @@ int StartRoutine()
     return 0;
 }
 
-void BrowserModuleInit()
-{
-}
+void BrowserModuleInit() {}
 
 void MainFrameForm_Window_Created()
 {

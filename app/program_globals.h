@@ -36,11 +36,11 @@ enum ToolbarButtonNumber : int {
 // Members are declared in the reverse of the order they are freed in: the toolbar
 // buttons leave their window's element list before the window objects go.
 struct ProgramGlobals {
-    std::array<UiWindow, SKINNED_WINDOW_COUNT> skinnedWindows;   // element n is [n - 1]
+    std::array<UiWindow, SKINNED_WINDOW_COUNT> skinnedWindows;  // element n is [n - 1]
     Text resourcePackMessage;
     std::vector<ByteSet> resourcePackParts = std::vector<ByteSet>(RESOURCE_PACK_PART_COUNT);
     SkinPack resourcePack;
-    std::array<UiButton, TOOLBAR_BUTTON_COUNT> toolbarButtons;   // element n is [n - 1]
+    std::array<UiButton, TOOLBAR_BUTTON_COUNT> toolbarButtons;  // element n is [n - 1]
 };
 
 // Null before InitProgramGlobals and after FreeProgramGlobals.
@@ -54,7 +54,7 @@ extern HWND MainFrameHandle;
 // The web view of tab i is TabWebViews[i]; [0] is WebView, the first tab's view.
 extern std::vector<UnitRef> TabWebViews;
 extern Text HomePageAddress;
-extern Text ProxyAddress;                // empty: no proxy
+extern Text ProxyAddress;  // empty: no proxy
 extern bool SelectAllOnNextClick;
 extern Text LatestVersionText;
 extern Text BlacklistText;

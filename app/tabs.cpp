@@ -14,7 +14,8 @@ namespace {
 
 // A new view's settings, in this order: silent before the first navigation, so the
 // page's first script error shows no dialog.
-void StartNewView(UnitRef view, const Text& address) {
+void StartNewView(UnitRef view, const Text& address)
+{
     WriteUnitProperty(view, UnitProperty::Silent, true);
     WriteUnitProperty(view, UnitProperty::Address, address);
     WriteUnitProperty(view, UnitProperty::Visible, true);
@@ -24,52 +25,65 @@ void StartNewView(UnitRef view, const Text& address) {
 
 // Makes the view of a new page at index TabWebViews.size() (the new-tab page's
 // index). A view that cannot be made opens no tab, so every page keeps its view.
-bool AddTabView(UnitRef& view) {
-    if (!CopyUnit(BrowserForm_WebView, view)) return false;
+bool AddTabView(UnitRef& view)
+{
+    if (!CopyUnit(BrowserForm_WebView, view))
+        return false;
     TabWebViews.push_back(view);
     return true;
 }
 
-void SelectAllAddressText() {
+void SelectAllAddressText()
+{
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::SelectionLength,
                       TextLength(ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content)));
 }
 
-bool HasPrefixIgnoringCase(const Text& text, const char* prefix) {
+bool HasPrefixIgnoringCase(const Text& text, const char* prefix)
+{
     size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
+    if (text.size() < n)
+        return false;
     for (size_t i = 0; i < n; ++i) {
         char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-Text BrowserWindowTitle(const Text& pageTitle, const Text& proxy) {
-    if (proxy.empty()) return pageTitle + WINDOW_TITLE_SUFFIX;
+Text BrowserWindowTitle(const Text& pageTitle, const Text& proxy)
+{
+    if (proxy.empty())
+        return pageTitle + WINDOW_TITLE_SUFFIX;
     return pageTitle + " - " + proxy + WINDOW_TITLE_SUFFIX;
 }
 
-void SetBrowserTitleFrom(UnitRef view) {
+void SetBrowserTitleFrom(UnitRef view)
+{
     WriteUnitProperty(BrowserForm, UnitProperty::Caption,
                       BrowserWindowTitle(ReadUnitText(view, UnitProperty::Title), ProxyAddress));
 }
 
-bool IsAddressForNewTab(const Text& address) {
+bool IsAddressForNewTab(const Text& address)
+{
     if (HasPrefixIgnoringCase(address, "http:") || HasPrefixIgnoringCase(address, "https:") ||
         HasPrefixIgnoringCase(address, "ftp:"))
         return true;
     return address.size() == 11 && HasPrefixIgnoringCase(address, "about:blank");
 }
 
-int TabCloseButtonLeft(int currentPage, int stripLeft) {
+int TabCloseButtonLeft(int currentPage, int stripLeft)
+{
     return (int)((double)currentPage * TAB_WIDTH + stripLeft + TAB_CLOSE_OFFSET);
 }
 
-void BrowserForm_TabStrip_TabPressed(int index) {
+void BrowserForm_TabStrip_TabPressed(int index)
+{
     if (index == TabCount(BrowserForm_TabStrip) - 1) {
         UnitRef view;
         if (AddTabView(view)) {
@@ -78,7 +92,8 @@ void BrowserForm_TabStrip_TabPressed(int index) {
             StartNewView(view, HOME_PAGE_LITERAL);
         }
     }
-    if (index < 0 || index >= (int)TabWebViews.size()) return;
+    if (index < 0 || index >= (int)TabWebViews.size())
+        return;
     UnitRef view = TabWebViews[index];
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, ReadUnitText(view, UnitProperty::Address));
     if (ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content) == HOME_PAGE_LITERAL) {
@@ -92,17 +107,20 @@ void BrowserForm_TabStrip_TabPressed(int index) {
     SetBrowserTitleFrom(view);
 }
 
-void BrowserForm_TabStrip_CurrentTabChanged() {
+void BrowserForm_TabStrip_CurrentTabChanged()
+{
     int current = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
     WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, TabCloseButtonLeft(current, stripLeft));
 }
 
-void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags) {
+void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags)
+{
     int current = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
     int count = TabCount(BrowserForm_TabStrip);
     // The first tab and the new-tab page stay.
-    if (current <= 0 || current >= count - 1 || current >= (int)TabWebViews.size()) return;
+    if (current <= 0 || current >= count - 1 || current >= (int)TabWebViews.size())
+        return;
     DestroyUnit(TabWebViews[current]);
     TabWebViews.erase(TabWebViews.begin() + current);
     TabDelete(BrowserForm_TabStrip, current);
@@ -110,24 +128,32 @@ void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags) {
     BrowserForm_TabStrip_TabPressed(current - 1);
 }
 
-void BrowserForm_TabCloseButton_Clicked() { BrowserForm_TabStrip_DoubleClick(0, 0, 0); }
+void BrowserForm_TabCloseButton_Clicked()
+{
+    BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+}
 
-void BrowserForm_TabStrip_TabRightReleased(int index) {
+void BrowserForm_TabStrip_TabRightReleased(int index)
+{
     // The menu's entries have no action; choosing one or dismissing it changes nothing.
     PopupMenu(BrowserForm, BrowserForm_TabContextMenu);
 }
 
-bool BrowserForm_WebView_NewWindow() {
+bool BrowserForm_WebView_NewWindow()
+{
     UnitRef view = EventSourceUnit();
     // The link's address as the page last reported it in the status text.
     Text address = ReadUnitText(view, UnitProperty::StatusText);
-    if (IsAddressForNewTab(address)) OpenInNewTab(address);
+    if (IsAddressForNewTab(address))
+        OpenInNewTab(address);
     return false;
 }
 
-void OpenInNewTab(Text& address) {
+void OpenInNewTab(Text& address)
+{
     UnitRef view;
-    if (!AddTabView(view)) return;
+    if (!AddTabView(view))
+        return;
     int page = TabCount(BrowserForm_TabStrip) - 1;
     TabInsert(BrowserForm_TabStrip, NEW_TAB_CAPTION, page, 0, 0, 0);
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, page);

@@ -20,7 +20,8 @@ namespace {
 
 const int TAB_COUNT = 100;
 
-void PumpMessages(DWORD ms) {
+void PumpMessages(DWORD ms)
+{
     DWORD start = GetTickCount();
     do {
         MSG msg;
@@ -28,20 +29,23 @@ void PumpMessages(DWORD ms) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (GetTickCount() - start >= ms) break;
+        if (GetTickCount() - start >= ms)
+            break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     } while (true);
 }
 
 // Lets a new view's navigation get under way, as the message loop would between clicks.
-void SettleView(UnitRef view) {
+void SettleView(UnitRef view)
+{
     DWORD start = GetTickCount();
     while (ReadUnitText(view, UnitProperty::Address) != HOME_PAGE_LITERAL && GetTickCount() - start < 2000)
         PumpMessages(5);
     PumpMessages(0);
 }
 
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return (double)(to.QuadPart - from.QuadPart) * 1000.0 / (double)frequency.QuadPart;
@@ -55,12 +59,14 @@ struct Usage {
     int windows = 0;
 };
 
-BOOL CALLBACK CountChild(HWND, LPARAM counter) {
+BOOL CALLBACK CountChild(HWND, LPARAM counter)
+{
     ++*reinterpret_cast<int*>(counter);
     return TRUE;
 }
 
-BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
+BOOL CALLBACK CountWindow(HWND window, LPARAM counter)
+{
     ++*reinterpret_cast<int*>(counter);
     EnumChildWindows(window, CountChild, counter);
     return TRUE;
@@ -68,17 +74,22 @@ BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
 
 // Committed private memory, summed over the address space: what the tabs hold whatever
 // the system's own counters report.
-SIZE_T CommittedPrivateBytes() {
+SIZE_T CommittedPrivateBytes()
+{
     SIZE_T total = 0;
     MEMORY_BASIC_INFORMATION info;
-    for (BYTE* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info); at = (BYTE*)info.BaseAddress + info.RegionSize) {
-        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-        if ((BYTE*)info.BaseAddress + info.RegionSize < at) break;
+    for (BYTE* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info);
+         at = (BYTE*)info.BaseAddress + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+            total += info.RegionSize;
+        if ((BYTE*)info.BaseAddress + info.RegionSize < at)
+            break;
     }
     return total;
 }
 
-Usage MeasureUsage() {
+Usage MeasureUsage()
+{
     Usage usage;
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
@@ -91,12 +102,15 @@ Usage MeasureUsage() {
     return usage;
 }
 
-double PerTab(double before, double after) { return (after - before) / TAB_COUNT; }
-
+double PerTab(double before, double after)
+{
+    return (after - before) / TAB_COUNT;
+}
 
 }  // namespace
 
-int main() {
+int main()
+{
     RegisterProgramHandlers();
     StartFormRuntime();
     LoadForm(AddressBarPopup);

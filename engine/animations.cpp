@@ -9,6 +9,4 @@ void UiWindow::ShowAnimated(int animate)
         ShowWindow(hwnd, SW_SHOW);
 }
 
-void PlayCloseAnimation(int windowIndex, int type)
-{
-}
+void PlayCloseAnimation(int windowIndex, int type) {}

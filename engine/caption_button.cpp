@@ -11,13 +11,26 @@ RectF CaptionSpriteCell(int buttonKind, CaptionCell cell, bool zoomed)
     switch (buttonKind) {
     case CAPTION_CLOSE:
         return MakeRectF(40 * int(cell), 2, 39, 19);
-    case CAPTION_MAXIMIZE: normalX = zoomed ? 207 : 120; break;
-    case CAPTION_MINIMIZE: normalX = 294; break;
-    case CAPTION_MENU: normalX = 381; break;
-    case CAPTION_SKIN: normalX = 468; break;
-    case CAPTION_FEEDBACK: normalX = 555; break;
-    case CAPTION_SETTINGS: normalX = 642; break;
-    default: return RectF{};
+    case CAPTION_MAXIMIZE:
+        normalX = zoomed ? 207 : 120;
+        break;
+    case CAPTION_MINIMIZE:
+        normalX = 294;
+        break;
+    case CAPTION_MENU:
+        normalX = 381;
+        break;
+    case CAPTION_SKIN:
+        normalX = 468;
+        break;
+    case CAPTION_FEEDBACK:
+        normalX = 555;
+        break;
+    case CAPTION_SETTINGS:
+        normalX = 642;
+        break;
+    default:
+        return RectF{};
     }
     return MakeRectF(normalX + 29 * int(cell), 2, 28, 19);
 }

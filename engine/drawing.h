@@ -11,9 +11,6 @@
 #include "engine/geometry.h"
 #include "engine/handles.h"
 
-
-
-
 enum FrameRectStyle : uint32_t {
     FRAME_RECT_SUNKEN = 1,
     FRAME_RECT_RAISED = 2,
@@ -58,4 +55,5 @@ void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical);
 void DrawImageInRect(GpGraphics* graphics, GpImage* image, float x, float y, std::optional<float> width = std::nullopt,
                      std::optional<float> height = std::nullopt, bool centre = false);
 // The source part (the whole image when absent) scaled into dest; true on success.
-bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest, std::optional<RectF> source = std::nullopt);
+bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest,
+                    std::optional<RectF> source = std::nullopt);

@@ -117,8 +117,8 @@ int UiElement::Visible(std::optional<int> value)
     return record->visible;
 }
 
-void UiElement::Move(std::optional<int> x, std::optional<int> y, std::optional<int> width,
-                     std::optional<int> height, bool redraw)
+void UiElement::Move(std::optional<int> x, std::optional<int> y, std::optional<int> width, std::optional<int> height,
+                     bool redraw)
 {
     const RectF old = rect_;
     const int index = ElementIndex();

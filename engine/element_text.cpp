@@ -37,11 +37,10 @@ void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, 
             layout.Height = float(h);
         }
     }
-    if (effect == TEXT_EFFECT_SHADOW_UP_LEFT || effect == TEXT_EFFECT_SHADOW_DOWN_RIGHT ||
-        effect == TEXT_EFFECT_GLOW) {
+    if (effect == TEXT_EFFECT_SHADOW_UP_LEFT || effect == TEXT_EFFECT_SHADOW_DOWN_RIGHT || effect == TEXT_EFFECT_GLOW) {
         const Argb colour = effectColor && *effectColor != Argb(-1)
-                                ? *effectColor
-                                : (IsDarkColor(textColor) ? ColorToArgb(0xFFFFFF, 90) : ColorToArgb(0, 70));
+            ? *effectColor
+            : (IsDarkColor(textColor) ? ColorToArgb(0xFFFFFF, 90) : ColorToArgb(0, 70));
         UniqueBrush shadow = CreateSolidBrushArgb(colour);
         const float offset = effect == TEXT_EFFECT_SHADOW_UP_LEFT ? -1.0f : 1.0f;
         if (effect == TEXT_EFFECT_GLOW) {

@@ -33,7 +33,6 @@ using Gdiplus::RotateFlipType;
 using Gdiplus::StringAlignment;
 using Gdiplus::StringTrimming;
 
-using Gdiplus::Ok;
 using Gdiplus::ColorAdjustTypeBitmap;
 using Gdiplus::ColorMatrixFlagsDefault;
 using Gdiplus::CombineModeExclude;
@@ -45,6 +44,7 @@ using Gdiplus::FontStyleRegular;
 using Gdiplus::ImageLockModeWrite;
 using Gdiplus::LinearGradientModeHorizontal;
 using Gdiplus::LinearGradientModeVertical;
+using Gdiplus::Ok;
 using Gdiplus::SmoothingModeAntiAlias;
 using Gdiplus::TextRenderingHintAntiAliasGridFit;
 using Gdiplus::UnitPixel;

@@ -30,12 +30,12 @@ bool RectsOverlap(const RectF& a, const RectF& b)
     const double ax = a.x, ay = a.y, aw = a.width, ah = a.height;
     const double bx = b.x, by = b.y, bw = b.width, bh = b.height;
     return ax - (bx + bw) < -GEOMETRY_TOLERANCE && (ax + aw) - bx > GEOMETRY_TOLERANCE &&
-           (ay + ah) - by > GEOMETRY_TOLERANCE && ay - (by + bh) < -GEOMETRY_TOLERANCE;
+        (ay + ah) - by > GEOMETRY_TOLERANCE && ay - (by + bh) < -GEOMETRY_TOLERANCE;
 }
 
 bool RectFContains(const RectF& rect, double x, double y)
 {
     const double rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
     return x - rx >= -GEOMETRY_TOLERANCE && y - ry >= -GEOMETRY_TOLERANCE && x - (rx + rw) < -GEOMETRY_TOLERANCE &&
-           y - (ry + rh) < -GEOMETRY_TOLERANCE;
+        y - (ry + rh) < -GEOMETRY_TOLERANCE;
 }

@@ -23,5 +23,11 @@ bool RectsOverlap(const RectF& a, const RectF& b);
 bool RectFContains(const RectF& rect, double x, double y);
 
 // The signed client coordinates packed in a mouse message's lParam.
-inline int LParamX(LPARAM lParam) { return static_cast<short>(lParam & 0xFFFF); }
-inline int LParamY(LPARAM lParam) { return static_cast<int>(static_cast<LONG>(lParam)) >> 16; }
+inline int LParamX(LPARAM lParam)
+{
+    return static_cast<short>(lParam & 0xFFFF);
+}
+inline int LParamY(LPARAM lParam)
+{
+    return static_cast<int>(static_cast<LONG>(lParam)) >> 16;
+}

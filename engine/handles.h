@@ -8,21 +8,66 @@
 
 namespace handles_detail {
 // GDI+ deleters return a status that nobody can act on during clean-up.
-inline void DeleteGraphics(Gdiplus::GpGraphics* g) { Gdiplus::DllExports::GdipDeleteGraphics(g); }
-inline void DisposeImage(Gdiplus::GpImage* i) { Gdiplus::DllExports::GdipDisposeImage(i); }
-inline void DeletePen(Gdiplus::GpPen* p) { Gdiplus::DllExports::GdipDeletePen(p); }
-inline void DeleteBrush(Gdiplus::GpBrush* b) { Gdiplus::DllExports::GdipDeleteBrush(b); }
-inline void DeletePath(Gdiplus::GpPath* p) { Gdiplus::DllExports::GdipDeletePath(p); }
-inline void DeleteFont(Gdiplus::GpFont* f) { Gdiplus::DllExports::GdipDeleteFont(f); }
-inline void DeleteFontFamily(Gdiplus::GpFontFamily* f) { Gdiplus::DllExports::GdipDeleteFontFamily(f); }
-inline void DeleteStringFormat(Gdiplus::GpStringFormat* f) { Gdiplus::DllExports::GdipDeleteStringFormat(f); }
-inline void DisposeImageAttributes(Gdiplus::GpImageAttributes* a) { Gdiplus::DllExports::GdipDisposeImageAttributes(a); }
-inline void DeleteGdiObject(HGDIOBJ h) { DeleteObject(h); }
-inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
-inline void DestroyWindowHandle(HWND hwnd) { DestroyWindow(hwnd); }
-inline void DestroyIconHandle(HICON icon) { DestroyIcon(icon); }
-inline void FreeGlobal(HGLOBAL memory) { GlobalFree(memory); }
-inline void ReleaseUnknown(IUnknown* unknown) { unknown->Release(); }
+inline void DeleteGraphics(Gdiplus::GpGraphics* g)
+{
+    Gdiplus::DllExports::GdipDeleteGraphics(g);
+}
+inline void DisposeImage(Gdiplus::GpImage* i)
+{
+    Gdiplus::DllExports::GdipDisposeImage(i);
+}
+inline void DeletePen(Gdiplus::GpPen* p)
+{
+    Gdiplus::DllExports::GdipDeletePen(p);
+}
+inline void DeleteBrush(Gdiplus::GpBrush* b)
+{
+    Gdiplus::DllExports::GdipDeleteBrush(b);
+}
+inline void DeletePath(Gdiplus::GpPath* p)
+{
+    Gdiplus::DllExports::GdipDeletePath(p);
+}
+inline void DeleteFont(Gdiplus::GpFont* f)
+{
+    Gdiplus::DllExports::GdipDeleteFont(f);
+}
+inline void DeleteFontFamily(Gdiplus::GpFontFamily* f)
+{
+    Gdiplus::DllExports::GdipDeleteFontFamily(f);
+}
+inline void DeleteStringFormat(Gdiplus::GpStringFormat* f)
+{
+    Gdiplus::DllExports::GdipDeleteStringFormat(f);
+}
+inline void DisposeImageAttributes(Gdiplus::GpImageAttributes* a)
+{
+    Gdiplus::DllExports::GdipDisposeImageAttributes(a);
+}
+inline void DeleteGdiObject(HGDIOBJ h)
+{
+    DeleteObject(h);
+}
+inline void DeleteMemoryDc(HDC dc)
+{
+    DeleteDC(dc);
+}
+inline void DestroyWindowHandle(HWND hwnd)
+{
+    DestroyWindow(hwnd);
+}
+inline void DestroyIconHandle(HICON icon)
+{
+    DestroyIcon(icon);
+}
+inline void FreeGlobal(HGLOBAL memory)
+{
+    GlobalFree(memory);
+}
+inline void ReleaseUnknown(IUnknown* unknown)
+{
+    unknown->Release();
+}
 }  // namespace handles_detail
 
 // A move-only owner of a handle of type H, released with Release.
@@ -85,7 +130,9 @@ public:
     explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(hwnd ? GetDC(hwnd) : nullptr) {}
     ~WindowDc() { reset(); }
     WindowDc(WindowDc&& other) noexcept
-        : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
+        : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr))
+    {
+    }
     WindowDc& operator=(WindowDc&& other) noexcept
     {
         if (this != &other) {

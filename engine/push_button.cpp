@@ -22,8 +22,8 @@ void UiButton::ReleaseFont()
 int UiButton::Create(HWND host, const ::Text& text, int x, int y, int width, int height, int checked,
                      const ByteSet& imageBytes, int imageAbove, Argb textColor, std::optional<::Text> fontFamily,
                      std::optional<int> fontSize, std::optional<int> fontStyle, std::optional<int> alignment,
-                     int formatFlags, int trimming, int hotkeyPrefix, int textEffect,
-                     std::optional<int> roundCorners, int visible)
+                     int formatFlags, int trimming, int hotkeyPrefix, int textEffect, std::optional<int> roundCorners,
+                     int visible)
 {
     image_.LoadFromBytes(imageBytes);
     imageWidth_ = image_.Width();

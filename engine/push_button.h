@@ -34,7 +34,6 @@ public:
     void SetTextColor(Argb argb);
     int AutoTextColor(std::optional<int> value = std::nullopt);
 
-
     Gdiplus::GpFont* Font() const { return font_; }
     int Alignment() const { return alignment_; }
     int FormatFlags() const { return formatFlags_; }

@@ -90,7 +90,7 @@ void PaintFrameMargin(int windowIndex, const RectF& rect, bool drawFrame)
     const double W = size.cx, H = size.cy;
     const double x = rect.x, y = rect.y, w = rect.width, h = rect.height;
     const bool nearEdge = x - (m + 3) < -GEOMETRY_TOLERANCE || y - (m + 3) < -GEOMETRY_TOLERANCE ||
-                          (x + w) - (W - 3 - m) > GEOMETRY_TOLERANCE || (y + h) - (H - 3 - m) > GEOMETRY_TOLERANCE;
+        (x + w) - (W - 3 - m) > GEOMETRY_TOLERANCE || (y + h) - (H - 3 - m) > GEOMETRY_TOLERANCE;
     if (!nearEdge)
         return;
     GpGraphics* graphics = window->composeGraphics;

@@ -96,8 +96,8 @@ bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORRE
     if (frameStyleArg == FRAME_SKIN)
         nineGridCenter = nineGridCenterArg;
     Initialise(hwnd, stretchSkin, elementFade, alpha);
-    tooltip.reset(CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                  nullptr));
+    tooltip.reset(
+        CreateWindowExA(0, TOOLTIPS_CLASSA, "", TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     return true;
 }
 
@@ -132,8 +132,8 @@ void UiWindow::Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha
             captionButtons.push_back(std::make_unique<UiCaptionButton>());
             captionButtons.back()->Create(hwnd, x, m + 1, CLOSE_BUTTON_WIDTH, CAPTION_BUTTON_HEIGHT, CAPTION_CLOSE);
         }
-        for (int kind : {CAPTION_MAXIMIZE, CAPTION_MINIMIZE, CAPTION_MENU, CAPTION_SKIN, CAPTION_FEEDBACK,
-                         CAPTION_SETTINGS}) {
+        for (int kind :
+             {CAPTION_MAXIMIZE, CAPTION_MINIMIZE, CAPTION_MENU, CAPTION_SKIN, CAPTION_FEEDBACK, CAPTION_SETTINGS}) {
             if (!(captionStyle & kind))
                 continue;
             x -= CAPTION_BUTTON_WIDTH;

@@ -20,7 +20,7 @@
 
 enum FrameStyleKind : int {
     FRAME_SQUARE = 0,
-    FRAME_SKIN = 1,  // the whole window is the skin (nine-grid); no frame, caption or region
+    FRAME_SKIN = 1,           // the whole window is the skin (nine-grid); no frame, caption or region
     FRAME_ROUND_DEFAULT = 5,  // any other value: rounded, the value being the corner diameter
 };
 

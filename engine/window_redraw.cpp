@@ -112,8 +112,7 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
             UiImage icon;
             if (icon.LoadFromIcon(GetWindowIcon(hwnd)))
                 GdipDrawImageRectRect(background, icon.Handle(), float(m + 6), float(m + 6), 16, 16, 0, 0,
-                                      float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr,
-                                      nullptr);
+                                      float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr, nullptr);
             backgroundBuffer.Flush();
             BitBlt(record->composeDc, m + 6, m + 6, 16, 16, record->backgroundDc, m + 6, m + 6, SRCCOPY);
             iconElement.Move(m + 6, m + 6);

@@ -57,13 +57,13 @@ struct ElementRecord {
 };
 
 struct WindowRecord {
-    RECT rect{};                 // screen coordinates, kept current by the window procedure
-    UiWindow* owner = nullptr;   // the same object the window property "addr_wnd" names
+    RECT rect{};                // screen coordinates, kept current by the window procedure
+    UiWindow* owner = nullptr;  // the same object the window property "addr_wnd" names
     int elementFade = 1;
     int stretchSkin = 0;
-    int alpha = -1;              // -1: ordinary window; 0-255: layered with this constant alpha
+    int alpha = -1;  // -1: ordinary window; 0-255: layered with this constant alpha
     HWND hwnd = nullptr;
-    HDC windowDc = nullptr;      // the buffers and DCs are owned by the UiWindow; these are borrowed
+    HDC windowDc = nullptr;  // the buffers and DCs are owned by the UiWindow; these are borrowed
     HDC layeredDc = nullptr;
     HDC backgroundDc = nullptr;
     HDC composeDc = nullptr;

@@ -8,7 +8,8 @@ void FatalRuntimeError(const Text& message)
 {
     // An exit routine that fails fatally itself must not come back here for ever.
     static bool ending = false;
-    if (ending) ExitProcess(1);
+    if (ending)
+        ExitProcess(1);
     ending = true;
 
     char flag[8] = {};

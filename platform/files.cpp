@@ -43,8 +43,8 @@ bool WriteNewFile(const Text& path, const ByteSet& bytes)
 {
     bool ok;
     {
-        FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid())
             return false;
         ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
@@ -125,8 +125,8 @@ bool AppendFileBytes(const Text& path, const ByteSet& bytes)
     {
         // FILE_APPEND_DATA without FILE_WRITE_DATA: the system itself refuses any write
         // that is not at the end, so the existing bytes cannot be touched.
-        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() || !GetFileSizeEx(file.get(), &oldSize))
             return false;
         if (WriteAll(file.get(), bytes)) {

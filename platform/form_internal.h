@@ -35,7 +35,8 @@ public:
     }
     void Reset(H handle = nullptr)
     {
-        if (handle_ && handle_ != handle) Free(handle_);
+        if (handle_ && handle_ != handle)
+            Free(handle_);
         handle_ = handle;
     }
     H Get() const { return handle_; }
@@ -45,7 +46,10 @@ private:
     H handle_ = nullptr;
 };
 
-inline BOOL WINAPI FreeGdiObject(HGDIOBJ object) { return DeleteObject(object); }
+inline BOOL WINAPI FreeGdiObject(HGDIOBJ object)
+{
+    return DeleteObject(object);
+}
 using FontHandle = Owned<HGDIOBJ, FreeGdiObject>;
 using BrushHandle = Owned<HGDIOBJ, FreeGdiObject>;
 using BitmapHandle = Owned<HGDIOBJ, FreeGdiObject>;
@@ -56,22 +60,22 @@ struct Form;
 
 struct Unit {
     Form* form = nullptr;
-    const UnitData* data = nullptr;   // stored settings (a copy shares its source's)
+    const UnitData* data = nullptr;  // stored settings (a copy shares its source's)
     uint32_t id = 0;
     UnitKind kind = UnitKind::Label;
     bool copied = false;
     HWND window = nullptr;
-    HWND container = nullptr;          // the window the unit's window lives in
-    WNDPROC baseProc = nullptr;        // the control's own procedure, when subclassed
-    FontHandle font;                   // null: the runtime's default font
+    HWND container = nullptr;    // the window the unit's window lives in
+    WNDPROC baseProc = nullptr;  // the control's own procedure, when subclassed
+    FontHandle font;             // null: the runtime's default font
     COLORREF textColour = 0;
     bool hasTextColour = false;
-    COLORREF backColour = 0;           // DrawPanel
-    BrushHandle backBrush;             // DrawPanel
-    BitmapHandle bitmap;               // PicBox/PicBtn picture
-    IconHandle icon;                   // PicBox picture from an icon file
-    int interval = 0;                  // Timer
-    HMENU menu = nullptr;              // Menu (owned through menuOwner), MenuItem: its menu
+    COLORREF backColour = 0;  // DrawPanel
+    BrushHandle backBrush;    // DrawPanel
+    BitmapHandle bitmap;      // PicBox/PicBtn picture
+    IconHandle icon;          // PicBox picture from an icon file
+    int interval = 0;         // Timer
+    HMENU menu = nullptr;     // Menu (owned through menuOwner), MenuItem: its menu
     MenuHandle menuOwner;
     bool linkVisited = false, linkHover = false;
     std::unique_ptr<WebView> webView;
@@ -83,13 +87,13 @@ struct Form {
     HWND window = nullptr;
     std::vector<std::unique_ptr<Unit>> units;
     COLORREF backColour = 0;
-    BrushHandle backBrush;     // solid back colour, or the tiled background picture
+    BrushHandle backBrush;  // solid back colour, or the tiled background picture
     BitmapHandle background;
     IconHandle bigIcon, smallIcon;
     bool eventsLive = false;
     bool activated = false;
     bool unloadPosted = false;
-    int busy = 0;              // handlers of this form running now
+    int busy = 0;  // handlers of this form running now
     uint32_t nextCopyId = 1000;
 
     Unit* FindUnit(uint32_t id) const;
@@ -129,7 +133,7 @@ bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value
 // The brush a control inside container paints its background with (form or DrawPanel),
 // with the brush origin of hdc set so that a tiled picture lines up with the form's.
 HBRUSH ContainerBrush(Form& form, HWND container, HWND control, HDC hdc);
-RECT UnitRect(const Unit& unit);   // container client pixels
+RECT UnitRect(const Unit& unit);  // container client pixels
 bool SetUnitRect(Unit& unit, const RECT& rect);
 
 // html_viewer_unit.cpp and page_control_unit.cpp.

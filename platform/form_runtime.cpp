@@ -24,8 +24,8 @@ struct RuntimeState {
     bool started = false;
     std::vector<FormData> forms;
     std::map<std::string, EventHandler> handlers;
-    std::vector<std::unique_ptr<Form>> loaded;      // in load order
-    std::vector<std::unique_ptr<Form>> unloaded;    // freed once no handler can see them
+    std::vector<std::unique_ptr<Form>> loaded;    // in load order
+    std::vector<std::unique_ptr<Form>> unloaded;  // freed once no handler can see them
     void (*exitRoutine)() = nullptr;
     bool exitRan = false;
     std::vector<UnitRef> sources;
@@ -45,14 +45,16 @@ RuntimeState& State()
 const FormData* StoredForm(uint32_t id)
 {
     for (const FormData& form : State().forms)
-        if (form.id == id) return &form;
+        if (form.id == id)
+            return &form;
     return nullptr;
 }
 
 Form* LoadedForm(uint32_t id)
 {
     for (auto& form : State().loaded)
-        if (form->data->id == id) return form.get();
+        if (form->data->id == id)
+            return form.get();
     return nullptr;
 }
 
@@ -64,7 +66,8 @@ struct DispatchScope {
 
 void FreeUnloadedForms()
 {
-    if (State().dispatchDepth == 0) State().unloaded.clear();
+    if (State().dispatchDepth == 0)
+        State().unloaded.clear();
 }
 
 Text ModuleBaseName()
@@ -73,7 +76,8 @@ Text ModuleBaseName()
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     const char* name = path;
     for (const char* p = path; *p; p = CharNextA(p))
-        if (*p == '\\' || *p == '/') name = p + 1;
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
     return name;
 }
 
@@ -81,11 +85,13 @@ std::string ReadFormsResource(bool& found)
 {
     found = false;
     HRSRC resource = FindResourceA(nullptr, "KESTOW_FORMS", MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (!resource) return std::string();
+    if (!resource)
+        return std::string();
     HGLOBAL loaded = LoadResource(nullptr, resource);
     DWORD size = SizeofResource(nullptr, resource);
     const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-    if (!bytes) return std::string();
+    if (!bytes)
+        return std::string();
     found = true;
     return std::string(bytes, size);
 }
@@ -94,7 +100,8 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 bool RegisterFormClass(const Text& name)
 {
-    if (State().registeredClasses.count(name)) return true;
+    if (State().registeredClasses.count(name))
+        return true;
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
     // CS_DBLCLKS: the skin engine turns double clicks on a form into its own events.
@@ -103,7 +110,8 @@ bool RegisterFormClass(const Text& name)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = name.c_str();
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return false;
     State().registeredClasses.insert(name);
     return true;
 }
@@ -112,7 +120,8 @@ void ApplyBackground(Form& form)
 {
     if (form.background) {
         form.backBrush.Reset(CreatePatternBrush(static_cast<HBITMAP>(form.background.Get())));
-        if (form.backBrush) return;
+        if (form.backBrush)
+            return;
     }
     form.backBrush.Reset(CreateSolidBrush(form.backColour));
 }
@@ -122,7 +131,8 @@ void RequestUnload(Form& form)
     if (form.busy > 0 || State().dispatchDepth > 0) {
         // Destroying a window from inside its own control's notification leaves the
         // control running on a dead window: unload once the handler has returned.
-        if (!form.unloadPosted && PostMessageA(form.window, WM_KESTOW_UNLOAD, 0, 0)) form.unloadPosted = true;
+        if (!form.unloadPosted && PostMessageA(form.window, WM_KESTOW_UNLOAD, 0, 0))
+            form.unloadPosted = true;
         return;
     }
     DestroyWindow(form.window);
@@ -131,14 +141,18 @@ void RequestUnload(Form& form)
 bool RaiseIdle(int count, std::set<uint32_t>& askers)
 {
     std::vector<uint32_t> ids;
-    for (auto& form : State().loaded) ids.push_back(form->data->id);
+    for (auto& form : State().loaded)
+        ids.push_back(form->data->id);
     std::set<uint32_t> stillAsking;
     for (uint32_t id : ids) {
-        if (count > 0 && !askers.count(id)) continue;
+        if (count > 0 && !askers.count(id))
+            continue;
         Form* form = LoadedForm(id);
-        if (!form) continue;
+        if (!form)
+            continue;
         EventResult result = RaiseEvent(*form, 0, WINDOW_EVENT_IDLE, EventArgs{{count}});
-        if (result && *result) stillAsking.insert(id);
+        if (result && *result)
+            stillAsking.insert(id);
     }
     askers = stillAsking;
     return !askers.empty();
@@ -154,7 +168,8 @@ bool StartsIdlePeriod(const MSG& msg, POINT& lastMouse)
         return false;
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-        if (msg.pt.x == lastMouse.x && msg.pt.y == lastMouse.y) return false;
+        if (msg.pt.x == lastMouse.x && msg.pt.y == lastMouse.y)
+            return false;
         lastMouse = msg.pt;
         return true;
     default:
@@ -164,22 +179,28 @@ bool StartsIdlePeriod(const MSG& msg, POINT& lastMouse)
 
 bool HandleTabKey(const MSG& msg)
 {
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
     Form* form = FormOfWindow(msg.hwnd);
-    if (!form) return false;
+    if (!form)
+        return false;
     HWND focus = GetFocus();
-    if (!focus || !IsChild(form->window, focus)) return false;
+    if (!focus || !IsChild(form->window, focus))
+        return false;
     LRESULT code = SendMessageA(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
-    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
+        return false;
     HWND next = GetNextDlgTabItem(form->window, focus, GetKeyState(VK_SHIFT) < 0);
-    if (!next || next == focus) return false;
+    if (!next || next == focus)
+        return false;
     SetFocus(next);
     return true;
 }
 
 void DispatchLoopMessage(MSG& msg)
 {
-    if (WebViewPreTranslateMessage(&msg)) return;
+    if (WebViewPreTranslateMessage(&msg))
+        return;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         Form* form = FormOfWindow(msg.hwnd);
         if (form && form->data->escCloses) {
@@ -187,7 +208,8 @@ void DispatchLoopMessage(MSG& msg)
             return;
         }
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && HandleTabKey(msg)) return;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && HandleTabKey(msg))
+        return;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
 }
@@ -205,8 +227,10 @@ void LoadPicturesOfForm(Form& form)
         ByteSet bytes = PictureBytes(data.icon);
         form.bigIcon.Reset(DecodeIcon(bytes, GetSystemMetrics(SM_CXICON)));
         form.smallIcon.Reset(DecodeIcon(bytes, GetSystemMetrics(SM_CXSMICON)));
-        if (form.bigIcon) SendMessageA(form.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(form.bigIcon.Get()));
-        if (form.smallIcon) SendMessageA(form.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(form.smallIcon.Get()));
+        if (form.bigIcon)
+            SendMessageA(form.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(form.bigIcon.Get()));
+        if (form.smallIcon)
+            SendMessageA(form.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(form.smallIcon.Get()));
     }
     if (!data.background.empty())
         form.background.Reset(DecodePictureBitmap(PictureBytes(data.background), GetSysColor(COLOR_BTNFACE)));
@@ -218,14 +242,30 @@ bool FormProperty(Form& form, UnitProperty property, PropertyValue& value)
     RECT rect = {};
     GetWindowRect(hwnd, &rect);
     switch (property) {
-    case UnitProperty::Left: value = static_cast<int>(rect.left); return true;
-    case UnitProperty::Top: value = static_cast<int>(rect.top); return true;
-    case UnitProperty::Width: value = static_cast<int>(rect.right - rect.left); return true;
-    case UnitProperty::Height: value = static_cast<int>(rect.bottom - rect.top); return true;
-    case UnitProperty::Visible: value = IsWindowVisible(hwnd) != FALSE; return true;
-    case UnitProperty::Enabled: value = IsWindowEnabled(hwnd) != FALSE; return true;
-    case UnitProperty::BackColour: value = form.backColour; return true;
-    case UnitProperty::WindowState: value = IsIconic(hwnd) ? 2 : IsZoomed(hwnd) ? 3 : 1; return true;
+    case UnitProperty::Left:
+        value = static_cast<int>(rect.left);
+        return true;
+    case UnitProperty::Top:
+        value = static_cast<int>(rect.top);
+        return true;
+    case UnitProperty::Width:
+        value = static_cast<int>(rect.right - rect.left);
+        return true;
+    case UnitProperty::Height:
+        value = static_cast<int>(rect.bottom - rect.top);
+        return true;
+    case UnitProperty::Visible:
+        value = IsWindowVisible(hwnd) != FALSE;
+        return true;
+    case UnitProperty::Enabled:
+        value = IsWindowEnabled(hwnd) != FALSE;
+        return true;
+    case UnitProperty::BackColour:
+        value = form.backColour;
+        return true;
+    case UnitProperty::WindowState:
+        value = IsIconic(hwnd) ? 2 : IsZoomed(hwnd) ? 3 : 1;
+        return true;
     case UnitProperty::Caption: {
         int length = GetWindowTextLengthA(hwnd);
         Text text(static_cast<size_t>(length) + 1, '\0');
@@ -246,10 +286,18 @@ bool WriteFormProperty(Form& form, UnitProperty property, const PropertyValue& v
     GetWindowRect(hwnd, &rect);
     int x = rect.left, y = rect.top, w = rect.right - rect.left, h = rect.bottom - rect.top;
     switch (property) {
-    case UnitProperty::Left: x = value.Number(); break;
-    case UnitProperty::Top: y = value.Number(); break;
-    case UnitProperty::Width: w = value.Number(); break;
-    case UnitProperty::Height: h = value.Number(); break;
+    case UnitProperty::Left:
+        x = value.Number();
+        break;
+    case UnitProperty::Top:
+        y = value.Number();
+        break;
+    case UnitProperty::Width:
+        w = value.Number();
+        break;
+    case UnitProperty::Height:
+        h = value.Number();
+        break;
     case UnitProperty::Visible:
         ShowWindow(hwnd, value.Number() ? SW_SHOW : SW_HIDE);
         return true;
@@ -283,10 +331,12 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         SetPropA(hwnd, FORM_PROPERTY, form);
     }
     auto* form = static_cast<Form*>(GetPropA(hwnd, FORM_PROPERTY));
-    if (!form) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!form)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
 
     LRESULT result = 0;
-    if (HandleUnitMessage(*form, hwnd, message, wParam, lParam, result)) return result;
+    if (HandleUnitMessage(*form, hwnd, message, wParam, lParam, result))
+        return result;
 
     switch (message) {
     case WM_ERASEBKGND: {
@@ -298,7 +348,8 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 1;
     }
     case WM_NCACTIVATE:
-        if (form->data->titleAlwaysActive) return DefWindowProcA(hwnd, message, TRUE, lParam);
+        if (form->data->titleAlwaysActive)
+            return DefWindowProcA(hwnd, message, TRUE, lParam);
         break;
     case WM_LBUTTONDOWN:
         // Dragging anywhere moves the form, unless whoever saw the press first kept it
@@ -310,10 +361,12 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_MOVE:
-        if (form->eventsLive) RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
+        if (form->eventsLive)
+            RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
         return 0;
     case WM_SIZE:
-        if (form->eventsLive) RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
+        if (form->eventsLive)
+            RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && form->eventsLive && !form->activated) {
@@ -323,8 +376,10 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         break;
     case WM_CLOSE: {
         EventResult answer = RaiseEvent(*form, 0, WINDOW_EVENT_MAY_CLOSE);
-        if (answer && *answer == 0) return 0;
-        if (IsWindow(hwnd)) RequestUnload(*form);
+        if (answer && *answer == 0)
+            return 0;
+        if (IsWindow(hwnd))
+            RequestUnload(*form);
         return 0;
     }
     case WM_KESTOW_UNLOAD:
@@ -345,7 +400,8 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             }
         }
         form->window = nullptr;
-        if (loaded.empty()) PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        if (loaded.empty())
+            PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     default:
@@ -363,9 +419,11 @@ namespace runtime {
 void RunExitRoutineOnce()
 {
     RuntimeState& state = State();
-    if (state.exitRan) return;
+    if (state.exitRan)
+        return;
     state.exitRan = true;
-    if (state.exitRoutine) state.exitRoutine();
+    if (state.exitRoutine)
+        state.exitRoutine();
 }
 
 Form* FindLoadedForm(uint32_t formId)
@@ -375,23 +433,28 @@ Form* FindLoadedForm(uint32_t formId)
 
 Unit* Form::FindUnit(uint32_t id) const
 {
-    if (id == 0) return nullptr;
+    if (id == 0)
+        return nullptr;
     for (auto& unit : units)
-        if (unit->id == id) return unit.get();
+        if (unit->id == id)
+            return unit.get();
     return nullptr;
 }
 
 Unit* Form::FindUnitByWindow(HWND hwnd) const
 {
-    if (!hwnd) return nullptr;
+    if (!hwnd)
+        return nullptr;
     for (auto& unit : units)
-        if (unit->window == hwnd) return unit.get();
+        if (unit->window == hwnd)
+            return unit.get();
     return nullptr;
 }
 
 Form* FormOfWindow(HWND hwnd)
 {
-    if (!hwnd) return nullptr;
+    if (!hwnd)
+        return nullptr;
     HWND root = GetAncestor(hwnd, GA_ROOT);
     return root ? static_cast<Form*>(GetPropA(root, FORM_PROPERTY)) : nullptr;
 }
@@ -399,7 +462,8 @@ Form* FormOfWindow(HWND hwnd)
 Form* RequireForm(UnitRef ref)
 {
     Form* form = LoadedForm(ref.formId);
-    if (form) return form;
+    if (form)
+        return form;
     const FormData* data = StoredForm(ref.formId);
     Text name = data ? Text(data->role) : std::to_string(ref.formId);
     FatalRuntimeError("窗口“" + name + "”尚未载入，不能使用它或它的组件。");
@@ -416,17 +480,21 @@ EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args)
     const std::vector<EventBinding>* bindings = &form.data->bindings;
     if (unitId != 0) {
         Unit* unit = form.FindUnit(unitId);
-        if (!unit) return std::nullopt;
+        if (!unit)
+            return std::nullopt;
         bindings = &unit->data->bindings;
     }
     const EventBinding* binding = nullptr;
     for (const EventBinding& b : *bindings)
-        if (b.event == event) binding = &b;
-    if (!binding) return std::nullopt;
+        if (b.event == event)
+            binding = &b;
+    if (!binding)
+        return std::nullopt;
     auto handler = State().handlers.find(binding->handler);
-    if (handler == State().handlers.end() || !handler->second) return std::nullopt;
+    if (handler == State().handlers.end() || !handler->second)
+        return std::nullopt;
 
-    EventHandler call = handler->second;   // the table may change inside the handler
+    EventHandler call = handler->second;  // the table may change inside the handler
     DispatchScope scope;
     ++form.busy;
     State().sources.push_back(UnitRef{form.data->id, unitId});
@@ -439,7 +507,8 @@ EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args)
 EventResult RaiseUnitEvent(Unit& unit, int event, EventArgs args)
 {
     // Units raise nothing while their form is being built or torn down, nor once destroyed.
-    if (unit.id == 0 || !unit.form->eventsLive) return std::nullopt;
+    if (unit.id == 0 || !unit.form->eventsLive)
+        return std::nullopt;
     return RaiseEvent(*unit.form, unit.id, event, std::move(args));
 }
 
@@ -455,7 +524,8 @@ HFONT DefaultFont()
 
 HFONT CreateUnitFont(const FontData& font)
 {
-    if (font.family.empty() || font.pixels <= 0) return nullptr;
+    if (font.family.empty() || font.pixels <= 0)
+        return nullptr;
     return CreateFontA(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        font.family.c_str());
@@ -468,7 +538,8 @@ HFONT CreateUnitFont(const FontData& font)
 void StartFormRuntime()
 {
     RuntimeState& state = State();
-    if (state.started) return;
+    if (state.started)
+        return;
     state.started = true;
 
     OleInitialize(nullptr);
@@ -480,8 +551,10 @@ void StartFormRuntime()
     bool found = false;
     std::string block = ReadFormsResource(found);
     std::string error;
-    if (!found) error = "no forms resource";
-    if (found && ParseFormsBlock(block, state.forms, error)) return;
+    if (!found)
+        error = "no forms resource";
+    if (found && ParseFormsBlock(block, state.forms, error))
+        return;
     state.forms.clear();
     FatalRuntimeError("程序“" + ModuleBaseName() + "”的窗体数据缺失或已损坏（" + error + "），无法运行。");
 }
@@ -507,17 +580,20 @@ void EndProgram(int exitCode)
 
 void Delay(int ms)
 {
-    if (ms > 0) Sleep(static_cast<DWORD>(ms));
+    if (ms > 0)
+        Sleep(static_cast<DWORD>(ms));
 }
 
 void RegisterEventHandlers(std::initializer_list<NamedHandler> handlers)
 {
-    for (const NamedHandler& entry : handlers) RegisterEventHandler(entry.name, entry.handler);
+    for (const NamedHandler& entry : handlers)
+        RegisterEventHandler(entry.name, entry.handler);
 }
 
 void RegisterEventHandler(const char* name, EventHandler handler)
 {
-    if (name) State().handlers[name] = std::move(handler);
+    if (name)
+        State().handlers[name] = std::move(handler);
 }
 
 UnitRef EventSourceUnit()
@@ -536,30 +612,42 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
     StartFormRuntime();
     FreeUnloadedForms();
     const FormData* data = StoredForm(formRef.formId);
-    if (!data || formRef.unitId != 0) return false;
+    if (!data || formRef.unitId != 0)
+        return false;
 
     if (Form* loaded = LoadedForm(data->id)) {
         HWND hwnd = loaded->window;
-        if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-        else if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
+        if (IsIconic(hwnd))
+            ShowWindow(hwnd, SW_RESTORE);
+        else if (!IsWindowVisible(hwnd))
+            ShowWindow(hwnd, SW_SHOW);
         BringWindowToTop(hwnd);
         SetForegroundWindow(hwnd);
         return true;
     }
 
     HWND ownerWindow = nullptr;
-    if (owner.formId != 0) ownerWindow = RequireForm(owner)->window;
+    if (owner.formId != 0)
+        ownerWindow = RequireForm(owner)->window;
 
     Text className = data->className.empty() ? Text(FORM_CLASS_NAME) : data->className;
-    if (!RegisterFormClass(className)) return false;
+    if (!RegisterFormClass(className))
+        return false;
 
     DWORD style = WS_CLIPCHILDREN;
     switch (data->border) {
-    case FormBorder::None: style |= WS_POPUP | WS_SYSMENU; break;
-    case FormBorder::FixedSingle: style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU; break;
-    case FormBorder::Sizable: style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME; break;
+    case FormBorder::None:
+        style |= WS_POPUP | WS_SYSMENU;
+        break;
+    case FormBorder::FixedSingle:
+        style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+        break;
+    case FormBorder::Sizable:
+        style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        break;
     }
-    if (data->minMaxBoxes) style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (data->minMaxBoxes)
+        style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
     auto owned = std::make_unique<Form>();
     Form* form = owned.get();
@@ -574,7 +662,8 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
                                 ownerWindow, nullptr, GetModuleHandleA(nullptr), form);
     if (!hwnd) {
         auto& loaded = State().loaded;
-        loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](auto& f) { return f.get() == form; }), loaded.end());
+        loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](auto& f) { return f.get() == form; }),
+                     loaded.end());
         return false;
     }
     LoadPicturesOfForm(*form);
@@ -584,13 +673,18 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
     // Each event only while the window still exists: a handler may end or unload it.
     form->eventsLive = true;
     RaiseEvent(*form, 0, WINDOW_EVENT_CREATED);
-    if (LoadedForm(data->id) == form) RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
-    if (LoadedForm(data->id) == form) RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
-    if (LoadedForm(data->id) != form) return true;
-    if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
+    if (LoadedForm(data->id) == form)
+        RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
+    if (LoadedForm(data->id) == form)
+        RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
+    if (LoadedForm(data->id) != form)
+        return true;
+    if (!IsWindowVisible(hwnd))
+        ShowWindow(hwnd, SW_SHOW);
 
     if (modal) {
-        if (ownerWindow) EnableWindow(ownerWindow, FALSE);
+        if (ownerWindow)
+            EnableWindow(ownerWindow, FALSE);
         MSG msg;
         while (LoadedForm(data->id) == form) {
             BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -598,7 +692,8 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
             }
-            if (got < 0) break;
+            if (got < 0)
+                break;
             DispatchLoopMessage(msg);
         }
         if (ownerWindow && IsWindow(ownerWindow)) {
@@ -612,7 +707,8 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
 bool UnloadForm(UnitRef formRef)
 {
     Form* form = LoadedForm(formRef.formId);
-    if (!form || formRef.unitId != 0) return false;
+    if (!form || formRef.unitId != 0)
+        return false;
     RequestUnload(*form);
     return true;
 }
@@ -636,14 +732,16 @@ void RunMessageLoop()
         FreeUnloadedForms();
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (idlePending) {
-                if (!RaiseIdle(idleCount++, askers)) idlePending = false;
+                if (!RaiseIdle(idleCount++, askers))
+                    idlePending = false;
                 continue;
             }
             WaitMessage();
             continue;
         }
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         if (StartsIdlePeriod(msg, lastMouse)) {
             idlePending = true;
             idleCount = 0;
@@ -657,8 +755,10 @@ void RunMessageLoop()
 HWND UnitWindowHandle(UnitRef ref)
 {
     Form* form = LoadedForm(ref.formId);
-    if (!form) return nullptr;
-    if (ref.unitId == 0) return form->window;
+    if (!form)
+        return nullptr;
+    if (ref.unitId == 0)
+        return form->window;
     Unit* unit = form->FindUnit(ref.unitId);
     return unit ? unit->window : nullptr;
 }
@@ -678,7 +778,8 @@ PropertyValue ReadUnitProperty(UnitRef ref, UnitProperty property)
 bool WriteUnitProperty(UnitRef ref, UnitProperty property, const PropertyValue& value)
 {
     Form* form = RequireForm(ref);
-    if (ref.unitId == 0) return WriteFormProperty(*form, property, value);
+    if (ref.unitId == 0)
+        return WriteFormProperty(*form, property, value);
     Unit* unit = form->FindUnit(ref.unitId);
     return unit ? WriteProperty(*unit, property, value) : false;
 }
@@ -686,13 +787,15 @@ bool WriteUnitProperty(UnitRef ref, UnitProperty property, const PropertyValue& 
 bool SetUnitFocus(UnitRef ref)
 {
     Form* form = LoadedForm(ref.formId);
-    if (!form) return false;
+    if (!form)
+        return false;
     if (ref.unitId == 0) {
         SetForegroundWindow(form->window);
         return SetFocus(form->window) != nullptr || GetFocus() == form->window;
     }
     Unit* unit = form->FindUnit(ref.unitId);
-    if (!unit || !unit->window) return false;
+    if (!unit || !unit->window)
+        return false;
     if (unit->webView) {
         unit->webView->Focus();
         return true;
@@ -704,7 +807,8 @@ bool SetUnitFocus(UnitRef ref)
 bool SetUnitZOrder(UnitRef ref, int position)
 {
     HWND hwnd = UnitWindowHandle(ref);
-    if (!hwnd) return false;
+    if (!hwnd)
+        return false;
     return SetWindowPos(hwnd, position ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
 }
@@ -712,16 +816,19 @@ bool SetUnitZOrder(UnitRef ref, int position)
 bool CopyUnit(UnitRef source, UnitRef& target)
 {
     Form* form = LoadedForm(source.formId);
-    if (!form) return false;
+    if (!form)
+        return false;
     Unit* original = form->FindUnit(source.unitId);
-    if (!original || original->kind != UnitKind::HtmlViewer || !original->webView) return false;
+    if (!original || original->kind != UnitKind::HtmlViewer || !original->webView)
+        return false;
     auto copy = std::make_unique<Unit>();
     copy->form = form;
     copy->data = original->data;
     copy->id = form->nextCopyId++;
     copy->kind = original->kind;
     copy->copied = true;
-    if (!CreateHtmlViewer(*copy, original->container, UnitRect(*original))) return false;
+    if (!CreateHtmlViewer(*copy, original->container, UnitRect(*original)))
+        return false;
     target = UnitRef{form->data->id, copy->id};
     form->units.push_back(std::move(copy));
     return true;
@@ -730,7 +837,8 @@ bool CopyUnit(UnitRef source, UnitRef& target)
 bool DestroyUnit(UnitRef ref)
 {
     Form* form = LoadedForm(ref.formId);
-    if (!form) return false;
+    if (!form)
+        return false;
     if (ref.unitId == 0) {
         RequestUnload(*form);
         return true;
@@ -738,13 +846,17 @@ bool DestroyUnit(UnitRef ref)
     auto& units = form->units;
     for (auto it = units.begin(); it != units.end(); ++it) {
         Unit& unit = **it;
-        if (unit.id != ref.unitId) continue;
-        if (!unit.copied) return false;
+        if (unit.id != ref.unitId)
+            continue;
+        if (!unit.copied)
+            return false;
         bool raising = false;
-        for (const UnitRef& source : State().sources) raising = raising || source == ref;
+        for (const UnitRef& source : State().sources)
+            raising = raising || source == ref;
         if (raising) {
             // Its own event is still on the stack: hide it now, free it with the form.
-            if (unit.window) ShowWindow(unit.window, SW_HIDE);
+            if (unit.window)
+                ShowWindow(unit.window, SW_HIDE);
             unit.id = 0;
             return true;
         }
@@ -757,9 +869,11 @@ bool DestroyUnit(UnitRef ref)
 bool PopupMenu(UnitRef formRef, UnitRef menuRef)
 {
     Form* form = LoadedForm(formRef.formId);
-    if (!form || menuRef.formId != formRef.formId) return false;
+    if (!form || menuRef.formId != formRef.formId)
+        return false;
     Unit* menu = form->FindUnit(menuRef.unitId);
-    if (!menu || menu->kind != UnitKind::Menu || !menu->menu) return false;
+    if (!menu || menu->kind != UnitKind::Menu || !menu->menu)
+        return false;
     POINT cursor = {};
     GetCursorPos(&cursor);
     // Without the foreground the menu would not close on a click elsewhere.

@@ -47,29 +47,29 @@ void Delay(int ms);
 
 // Window events, raised on a form (unit id 0).
 enum WindowEvent : int {
-    WINDOW_EVENT_CREATED = 0,           // after the form and its units exist, before it shows
-    WINDOW_EVENT_MAY_CLOSE = 1,         // a close request (close box, Alt+F4, Esc); false keeps it
+    WINDOW_EVENT_CREATED = 0,    // after the form and its units exist, before it shows
+    WINDOW_EVENT_MAY_CLOSE = 1,  // a close request (close box, Alt+F4, Esc); false keeps it
     WINDOW_EVENT_MOVED = 3,
     WINDOW_EVENT_RESIZED = 4,
-    WINDOW_EVENT_IDLE = 7,              // argument: idle count in this period; true asks for more
+    WINDOW_EVENT_IDLE = 7,  // argument: idle count in this period; true asks for more
     WINDOW_EVENT_FIRST_ACTIVATION = 8,
 };
 
 // Unit events. Numbers are per unit kind, so several names share a number.
 enum UnitEvent : int {
-    UNIT_EVENT_CLICKED = 0,             // Button, CheckBox, RadioBox, PicBtn, menu item
-    UNIT_EVENT_TIMER_TICK = 0,          // Timer
-    UNIT_EVENT_LEFT_DOWN = -1,          // arguments: x, y, modifier flags (MK_*)
-    UNIT_EVENT_LEFT_UP = -2,            // arguments: x, y, modifier flags
-    UNIT_EVENT_DOUBLE_CLICK = -3,       // arguments: x, y, modifier flags
+    UNIT_EVENT_CLICKED = 0,        // Button, CheckBox, RadioBox, PicBtn, menu item
+    UNIT_EVENT_TIMER_TICK = 0,     // Timer
+    UNIT_EVENT_LEFT_DOWN = -1,     // arguments: x, y, modifier flags (MK_*)
+    UNIT_EVENT_LEFT_UP = -2,       // arguments: x, y, modifier flags
+    UNIT_EVENT_DOUBLE_CLICK = -3,  // arguments: x, y, modifier flags
     UNIT_EVENT_FOCUS_LOST = -8,
-    UNIT_EVENT_KEY_UP = -10,            // arguments: virtual-key code, modifier flags (1 Shift, 2 Ctrl, 4 Alt)
-    TAB_EVENT_CURRENT_CHANGED = 0,      // PageControl
-    TAB_EVENT_HEADER_PRESSED = 2,       // PageControl; argument: page index, before it is selected
+    UNIT_EVENT_KEY_UP = -10,              // arguments: virtual-key code, modifier flags (1 Shift, 2 Ctrl, 4 Alt)
+    TAB_EVENT_CURRENT_CHANGED = 0,        // PageControl
+    TAB_EVENT_HEADER_PRESSED = 2,         // PageControl; argument: page index, before it is selected
     TAB_EVENT_HEADER_RIGHT_RELEASED = 4,  // PageControl; argument: page index
-    WEB_EVENT_STATUS_TEXT_CHANGED = 6,  // HtmlViewer
-    WEB_EVENT_TITLE_CHANGED = 7,        // HtmlViewer
-    WEB_EVENT_NEW_WINDOW = 9,           // HtmlViewer; false cancels the separate window
+    WEB_EVENT_STATUS_TEXT_CHANGED = 6,    // HtmlViewer
+    WEB_EVENT_TITLE_CHANGED = 7,          // HtmlViewer
+    WEB_EVENT_NEW_WINDOW = 9,             // HtmlViewer; false cancels the separate window
 };
 
 struct EventArgs {
@@ -119,7 +119,11 @@ void RegisterEventHandlers(std::initializer_list<NamedHandler> handlers);
 void RegisterEventHandler(const char* name, EventHandler handler);
 
 // { "MainFrameForm_Window_Created", MakeEventHandler(&MainFrameForm_Window_Created) }
-#define KESTOW_EVENT_HANDLER(fn) NamedHandler{#fn, MakeEventHandler(&fn)}
+#define KESTOW_EVENT_HANDLER(fn)                                                                                       \
+    NamedHandler                                                                                                       \
+    {                                                                                                                  \
+#fn, MakeEventHandler(&fn)                                                                                     \
+    }
 
 // The unit whose event is being handled (the innermost one when events nest); a form
 // for window events; {0, 0} outside any event.
@@ -147,23 +151,27 @@ void RunMessageLoop();
 // ---- Units ---------------------------------------------------------------------------
 
 enum class UnitProperty {
-    Left, Top, Width, Height,   // forms: screen pixels, outer size; units: container client pixels
-    Visible, Enabled,
-    Caption,                    // form title, label/button/check/link text, tab strip: none
-    Content,                    // EditBox text
-    BackColour,                 // COLORREF; forms and DrawPanel
-    TextColour,                 // COLORREF; Label, TransLabel, CheckBox, RadioBox
-    WindowState,                // forms: 1 normal, 2 minimised, 3 maximised
-    SelectionStart,             // EditBox, 0-based byte offset
-    SelectionLength,            // EditBox, bytes
-    Interval,                   // Timer, ms; 0 stops it
-    Checked,                    // CheckBox, RadioBox: 0 or 1
-    Address,                    // HtmlViewer: writing navigates (also to the same address)
-    Title,                      // HtmlViewer (read)
-    StatusText,                 // HtmlViewer (read)
-    Silent,                     // HtmlViewer
-    CurrentPage,                // PageControl: 0-based, -1 none; writing selects and raises event 0
-    HeaderImageList,            // PageControl: the image-list stream as bytes
+    Left,
+    Top,
+    Width,
+    Height,  // forms: screen pixels, outer size; units: container client pixels
+    Visible,
+    Enabled,
+    Caption,          // form title, label/button/check/link text, tab strip: none
+    Content,          // EditBox text
+    BackColour,       // COLORREF; forms and DrawPanel
+    TextColour,       // COLORREF; Label, TransLabel, CheckBox, RadioBox
+    WindowState,      // forms: 1 normal, 2 minimised, 3 maximised
+    SelectionStart,   // EditBox, 0-based byte offset
+    SelectionLength,  // EditBox, bytes
+    Interval,         // Timer, ms; 0 stops it
+    Checked,          // CheckBox, RadioBox: 0 or 1
+    Address,          // HtmlViewer: writing navigates (also to the same address)
+    Title,            // HtmlViewer (read)
+    StatusText,       // HtmlViewer (read)
+    Silent,           // HtmlViewer
+    CurrentPage,      // PageControl: 0-based, -1 none; writing selects and raises event 0
+    HeaderImageList,  // PageControl: the image-list stream as bytes
 };
 
 // A property's value: a number, a text or bytes, whichever the property holds.
@@ -193,8 +201,14 @@ private:
 // property the unit's kind does not have reads as an empty value and writes as false.
 PropertyValue ReadUnitProperty(UnitRef unit, UnitProperty property);
 bool WriteUnitProperty(UnitRef unit, UnitProperty property, const PropertyValue& value);
-inline int ReadUnitNumber(UnitRef unit, UnitProperty property) { return ReadUnitProperty(unit, property).Number(); }
-inline Text ReadUnitText(UnitRef unit, UnitProperty property) { return ReadUnitProperty(unit, property).AsText(); }
+inline int ReadUnitNumber(UnitRef unit, UnitProperty property)
+{
+    return ReadUnitProperty(unit, property).Number();
+}
+inline Text ReadUnitText(UnitRef unit, UnitProperty property)
+{
+    return ReadUnitProperty(unit, property).AsText();
+}
 
 // The unit's (or form's) window; null for units without one (Timer, menu) and for units
 // of forms that are not loaded.

@@ -34,16 +34,25 @@ bool SplitLine(const std::string& line, std::vector<Token>& tokens)
                 if (d == '\\' && i < line.size()) {
                     char e = line[i++];
                     switch (e) {
-                    case 'r': token.text += '\r'; break;
-                    case 'n': token.text += '\n'; break;
-                    case 't': token.text += '\t'; break;
-                    default: token.text += e; break;
+                    case 'r':
+                        token.text += '\r';
+                        break;
+                    case 'n':
+                        token.text += '\n';
+                        break;
+                    case 't':
+                        token.text += '\t';
+                        break;
+                    default:
+                        token.text += e;
+                        break;
                     }
                     continue;
                 }
                 token.text += d;
             }
-            if (!closed) return false;
+            if (!closed)
+                return false;
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
                 token.text += line[i++];
@@ -55,39 +64,59 @@ bool SplitLine(const std::string& line, std::vector<Token>& tokens)
 
 bool ParseInt(const std::string& text, int& value)
 {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') return false;
+    if (*end != '\0')
+        return false;
     value = static_cast<int>(v);
     return true;
 }
 
 bool ParseColour(const std::string& text, COLORREF& colour)
 {
-    if (text.size() != 7 || text[0] != '#') return false;
+    if (text.size() != 7 || text[0] != '#')
+        return false;
     char* end = nullptr;
     unsigned long rgb = std::strtoul(text.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
+    if (*end != '\0')
+        return false;
     colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     return true;
 }
 
 bool ParseYesNo(const std::string& text, bool& value)
 {
-    if (text == "yes") { value = true; return true; }
-    if (text == "no") { value = false; return true; }
+    if (text == "yes") {
+        value = true;
+        return true;
+    }
+    if (text == "no") {
+        value = false;
+        return true;
+    }
     return false;
 }
 
 const std::map<std::string, UnitKind>& Kinds()
 {
     static const std::map<std::string, UnitKind> kinds = {
-        {"EditBox", UnitKind::EditBox}, {"Label", UnitKind::Label}, {"TransLabel", UnitKind::TransLabel},
-        {"PicBox", UnitKind::PicBox}, {"PicBtn", UnitKind::PicBtn}, {"GroupBox", UnitKind::GroupBox},
-        {"Button", UnitKind::Button}, {"CheckBox", UnitKind::CheckBox}, {"RadioBox", UnitKind::RadioBox},
-        {"HyperLinker", UnitKind::HyperLinker}, {"Timer", UnitKind::Timer}, {"DrawPanel", UnitKind::DrawPanel},
-        {"HtmlViewer", UnitKind::HtmlViewer}, {"PageControl", UnitKind::PageControl}, {"Menu", UnitKind::Menu},
+        {"EditBox", UnitKind::EditBox},
+        {"Label", UnitKind::Label},
+        {"TransLabel", UnitKind::TransLabel},
+        {"PicBox", UnitKind::PicBox},
+        {"PicBtn", UnitKind::PicBtn},
+        {"GroupBox", UnitKind::GroupBox},
+        {"Button", UnitKind::Button},
+        {"CheckBox", UnitKind::CheckBox},
+        {"RadioBox", UnitKind::RadioBox},
+        {"HyperLinker", UnitKind::HyperLinker},
+        {"Timer", UnitKind::Timer},
+        {"DrawPanel", UnitKind::DrawPanel},
+        {"HtmlViewer", UnitKind::HtmlViewer},
+        {"PageControl", UnitKind::PageControl},
+        {"Menu", UnitKind::Menu},
     };
     return kinds;
 }
@@ -98,7 +127,8 @@ bool WindowEventNumber(const std::string& name, int& event)
         {"created", 0}, {"may-close", 1}, {"moved", 3}, {"resized", 4}, {"idle", 7}, {"first-activation", 8},
     };
     auto it = events.find(name);
-    if (it == events.end()) return false;
+    if (it == events.end())
+        return false;
     event = it->second;
     return true;
 }
@@ -114,22 +144,49 @@ bool UnitEventNumber(UnitKind kind, const std::string& name, int& event)
         return true;
     }
     switch (kind) {
-    case UnitKind::Button: case UnitKind::CheckBox: case UnitKind::RadioBox: case UnitKind::PicBtn:
+    case UnitKind::Button:
+    case UnitKind::CheckBox:
+    case UnitKind::RadioBox:
+    case UnitKind::PicBtn:
     case UnitKind::MenuItem:
-        if (name == "clicked") { event = 0; return true; }
+        if (name == "clicked") {
+            event = 0;
+            return true;
+        }
         break;
     case UnitKind::Timer:
-        if (name == "tick") { event = 0; return true; }
+        if (name == "tick") {
+            event = 0;
+            return true;
+        }
         break;
     case UnitKind::PageControl:
-        if (name == "current-changed") { event = 0; return true; }
-        if (name == "header-pressed") { event = 2; return true; }
-        if (name == "header-right-released") { event = 4; return true; }
+        if (name == "current-changed") {
+            event = 0;
+            return true;
+        }
+        if (name == "header-pressed") {
+            event = 2;
+            return true;
+        }
+        if (name == "header-right-released") {
+            event = 4;
+            return true;
+        }
         break;
     case UnitKind::HtmlViewer:
-        if (name == "status-text-changed") { event = 6; return true; }
-        if (name == "title-changed") { event = 7; return true; }
-        if (name == "new-window") { event = 9; return true; }
+        if (name == "status-text-changed") {
+            event = 6;
+            return true;
+        }
+        if (name == "title-changed") {
+            event = 7;
+            return true;
+        }
+        if (name == "new-window") {
+            event = 9;
+            return true;
+        }
         break;
     default:
         break;
@@ -145,55 +202,68 @@ public:
     {
         lineNumber = number;
         std::vector<Token> t;
-        if (!SplitLine(line, t)) return Fail("unterminated text");
-        if (t.empty() || (!t[0].quoted && t[0].text[0] == '#')) return true;
-        if (t[0].quoted) return Fail("a line starts with a keyword");
+        if (!SplitLine(line, t))
+            return Fail("unterminated text");
+        if (t.empty() || (!t[0].quoted && t[0].text[0] == '#'))
+            return true;
+        if (t[0].quoted)
+            return Fail("a line starts with a keyword");
         const std::string& key = t[0].text;
 
         if (key == "form") {
-            if (t.size() != 3) return Fail("form <Role> <id>");
+            if (t.size() != 3)
+                return Fail("form <Role> <id>");
             FormData form;
             form.role = t[1].text;
             int id = 0;
-            if (!ParseInt(t[2].text, id) || id <= 0) return Fail("bad form id");
+            if (!ParseInt(t[2].text, id) || id <= 0)
+                return Fail("bad form id");
             form.id = static_cast<uint32_t>(id);
             for (const FormData& other : forms)
-                if (other.id == form.id || other.role == form.role) return Fail("form defined twice");
+                if (other.id == form.id || other.role == form.role)
+                    return Fail("form defined twice");
             forms.push_back(std::move(form));
             unit = nullptr;
             nextUnitId = 1;
             return true;
         }
-        if (forms.empty()) return Fail("the first line must be a form line");
+        if (forms.empty())
+            return Fail("the first line must be a form line");
         FormData& form = forms.back();
 
         if (key == "unit") {
-            if (t.size() != 3) return Fail("unit <Role> <Kind>");
+            if (t.size() != 3)
+                return Fail("unit <Role> <Kind>");
             auto kind = Kinds().find(t[2].text);
-            if (kind == Kinds().end()) return Fail("unknown unit kind");
+            if (kind == Kinds().end())
+                return Fail("unknown unit kind");
             UnitData data;
             data.id = nextUnitId++;
             data.role = t[1].text;
             data.kind = kind->second;
-            if (form.UnitByRole(data.role)) return Fail("unit defined twice");
+            if (form.UnitByRole(data.role))
+                return Fail("unit defined twice");
             form.units.push_back(std::move(data));
             unit = &form.units.back();
             menuId = unit->kind == UnitKind::Menu ? unit->id : 0;
             return true;
         }
         if (key == "item" || key == "separator") {
-            if (!menuId) return Fail("a menu item outside a menu");
+            if (!menuId)
+                return Fail("a menu item outside a menu");
             UnitData item;
             item.kind = UnitKind::MenuItem;
             item.menu = menuId;
             if (key == "item") {
-                if (t.size() != 3 || !t[2].quoted) return Fail("item <Role> \"<caption>\"");
+                if (t.size() != 3 || !t[2].quoted)
+                    return Fail("item <Role> \"<caption>\"");
                 item.id = nextUnitId++;
                 item.role = t[1].text;
                 item.caption = Utf8ToGbk(t[2].text);
-                if (form.UnitByRole(item.role)) return Fail("unit defined twice");
+                if (form.UnitByRole(item.role))
+                    return Fail("unit defined twice");
             } else {
-                item.separator = true;   // not a unit: no id, no role
+                item.separator = true;  // not a unit: no id, no role
             }
             uint32_t keep = menuId;
             form.units.push_back(std::move(item));
@@ -202,14 +272,17 @@ public:
             return true;
         }
         if (key == "on") {
-            if (t.size() != 3) return Fail("on <event> <Handler>");
+            if (t.size() != 3)
+                return Fail("on <event> <Handler>");
             EventBinding binding;
             binding.handler = t[2].text;
             if (unit) {
-                if (!UnitEventNumber(unit->kind, t[1].text, binding.event)) return Fail("unknown event for this unit");
+                if (!UnitEventNumber(unit->kind, t[1].text, binding.event))
+                    return Fail("unknown event for this unit");
                 unit->bindings.push_back(binding);
             } else {
-                if (!WindowEventNumber(t[1].text, binding.event)) return Fail("unknown window event");
+                if (!WindowEventNumber(t[1].text, binding.event))
+                    return Fail("unknown window event");
                 form.bindings.push_back(binding);
             }
             return true;
@@ -225,7 +298,8 @@ public:
                 return false;
             }
             for (UnitData& u : form.units) {
-                if (u.container.empty()) continue;
+                if (u.container.empty())
+                    continue;
                 const UnitData* holder = form.UnitByRole(u.container);
                 if (!holder || (holder->kind != UnitKind::DrawPanel && holder->kind != UnitKind::PageControl)) {
                     error = form.role + "." + u.role + ": its container is no DrawPanel or PageControl";
@@ -249,14 +323,16 @@ private:
 
     bool Text1(const std::vector<Token>& t, Text& out)
     {
-        if (t.size() != 2 || !t[1].quoted) return Fail(t[0].text + " \"<text>\"");
+        if (t.size() != 2 || !t[1].quoted)
+            return Fail(t[0].text + " \"<text>\"");
         out = Utf8ToGbk(t[1].text);
         return true;
     }
 
     bool Word1(const std::vector<Token>& t, std::string& out)
     {
-        if (t.size() != 2 || t[1].quoted) return Fail(t[0].text + " <value>");
+        if (t.size() != 2 || t[1].quoted)
+            return Fail(t[0].text + " <value>");
         out = t[1].text;
         return true;
     }
@@ -264,26 +340,30 @@ private:
     bool Colour1(const std::vector<Token>& t, std::optional<COLORREF>& out)
     {
         COLORREF colour = 0;
-        if (t.size() != 2 || !ParseColour(t[1].text, colour)) return Fail(t[0].text + " #RRGGBB");
+        if (t.size() != 2 || !ParseColour(t[1].text, colour))
+            return Fail(t[0].text + " #RRGGBB");
         out = colour;
         return true;
     }
 
     bool Ints(const std::vector<Token>& t, int& a, int& b)
     {
-        if (t.size() != 3 || !ParseInt(t[1].text, a) || !ParseInt(t[2].text, b)) return Fail(t[0].text + " <a> <b>");
+        if (t.size() != 3 || !ParseInt(t[1].text, a) || !ParseInt(t[2].text, b))
+            return Fail(t[0].text + " <a> <b>");
         return true;
     }
 
     bool YesNo1(const std::vector<Token>& t, bool& out)
     {
-        if (t.size() != 2 || !ParseYesNo(t[1].text, out)) return Fail(t[0].text + " yes|no");
+        if (t.size() != 2 || !ParseYesNo(t[1].text, out))
+            return Fail(t[0].text + " yes|no");
         return true;
     }
 
     bool Flag(const std::vector<Token>& t, bool& out)
     {
-        if (t.size() != 1) return Fail(t[0].text + " takes no value");
+        if (t.size() != 1)
+            return Fail(t[0].text + " takes no value");
         out = true;
         return true;
     }
@@ -291,15 +371,24 @@ private:
     bool FormSetting(FormData& form, const std::vector<Token>& t)
     {
         const std::string& key = t[0].text;
-        if (key == "size") return Ints(t, form.width, form.height);
-        if (key == "caption") return Text1(t, form.caption);
-        if (key == "class-name") return Text1(t, form.className);
-        if (key == "icon") return Word1(t, form.icon);
-        if (key == "background") return Word1(t, form.background);
-        if (key == "esc-closes") return YesNo1(t, form.escCloses);
-        if (key == "min-max-boxes") return YesNo1(t, form.minMaxBoxes);
-        if (key == "drag-anywhere") return YesNo1(t, form.dragAnywhere);
-        if (key == "title-always-active") return YesNo1(t, form.titleAlwaysActive);
+        if (key == "size")
+            return Ints(t, form.width, form.height);
+        if (key == "caption")
+            return Text1(t, form.caption);
+        if (key == "class-name")
+            return Text1(t, form.className);
+        if (key == "icon")
+            return Word1(t, form.icon);
+        if (key == "background")
+            return Word1(t, form.background);
+        if (key == "esc-closes")
+            return YesNo1(t, form.escCloses);
+        if (key == "min-max-boxes")
+            return YesNo1(t, form.minMaxBoxes);
+        if (key == "drag-anywhere")
+            return YesNo1(t, form.dragAnywhere);
+        if (key == "title-always-active")
+            return YesNo1(t, form.titleAlwaysActive);
         if (key == "back-colour") {
             if (t.size() == 2 && t[1].text == "default") {
                 form.backColour.reset();
@@ -309,11 +398,16 @@ private:
         }
         if (key == "border") {
             std::string v;
-            if (!Word1(t, v)) return false;
-            if (v == "none") form.border = FormBorder::None;
-            else if (v == "fixed-single") form.border = FormBorder::FixedSingle;
-            else if (v == "sizable") form.border = FormBorder::Sizable;
-            else return Fail("border none|fixed-single|sizable");
+            if (!Word1(t, v))
+                return false;
+            if (v == "none")
+                form.border = FormBorder::None;
+            else if (v == "fixed-single")
+                form.border = FormBorder::FixedSingle;
+            else if (v == "sizable")
+                form.border = FormBorder::Sizable;
+            else
+                return Fail("border none|fixed-single|sizable");
             return true;
         }
         return Fail("unknown form setting " + key);
@@ -322,40 +416,68 @@ private:
     bool UnitSetting(UnitData& u, const std::vector<Token>& t)
     {
         const std::string& key = t[0].text;
-        if (key == "name") return Text1(t, u.name);
-        if (key == "at") return Ints(t, u.x, u.y);
-        if (key == "size") return Ints(t, u.width, u.height);
-        if (key == "in") return Word1(t, u.container);
-        if (key == "hidden") return Flag(t, u.hidden);
-        if (key == "disabled") return Flag(t, u.disabled);
-        if (key == "tab-stop") return Flag(t, u.tabStop);
-        if (key == "caption") return Text1(t, u.caption);
-        if (key == "content") return Text1(t, u.content);
-        if (key == "target") return Text1(t, u.target);
-        if (key == "start-address") return Text1(t, u.startAddress);
-        if (key == "text-colour") return Colour1(t, u.textColour);
-        if (key == "back-colour") return Colour1(t, u.backColour);
-        if (key == "transparent-colour") return Colour1(t, u.transparentColour);
-        if (key == "word-wrap") return Flag(t, u.wordWrap);
-        if (key == "v-centre") return Flag(t, u.vCentre);
-        if (key == "multi-line") return Flag(t, u.multiLine);
-        if (key == "v-scroll") return Flag(t, u.vScroll);
-        if (key == "read-only") return Flag(t, u.readOnly);
-        if (key == "flat") return Flag(t, u.flat);
-        if (key == "checked") return Flag(t, u.checked);
-        if (key == "popup-only") return Flag(t, u.popupOnly);
-        if (key == "picture") return Word1(t, u.picture);
-        if (key == "offline") return YesNo1(t, u.offline);
-        if (key == "silent") return YesNo1(t, u.silent);
+        if (key == "name")
+            return Text1(t, u.name);
+        if (key == "at")
+            return Ints(t, u.x, u.y);
+        if (key == "size")
+            return Ints(t, u.width, u.height);
+        if (key == "in")
+            return Word1(t, u.container);
+        if (key == "hidden")
+            return Flag(t, u.hidden);
+        if (key == "disabled")
+            return Flag(t, u.disabled);
+        if (key == "tab-stop")
+            return Flag(t, u.tabStop);
+        if (key == "caption")
+            return Text1(t, u.caption);
+        if (key == "content")
+            return Text1(t, u.content);
+        if (key == "target")
+            return Text1(t, u.target);
+        if (key == "start-address")
+            return Text1(t, u.startAddress);
+        if (key == "text-colour")
+            return Colour1(t, u.textColour);
+        if (key == "back-colour")
+            return Colour1(t, u.backColour);
+        if (key == "transparent-colour")
+            return Colour1(t, u.transparentColour);
+        if (key == "word-wrap")
+            return Flag(t, u.wordWrap);
+        if (key == "v-centre")
+            return Flag(t, u.vCentre);
+        if (key == "multi-line")
+            return Flag(t, u.multiLine);
+        if (key == "v-scroll")
+            return Flag(t, u.vScroll);
+        if (key == "read-only")
+            return Flag(t, u.readOnly);
+        if (key == "flat")
+            return Flag(t, u.flat);
+        if (key == "checked")
+            return Flag(t, u.checked);
+        if (key == "popup-only")
+            return Flag(t, u.popupOnly);
+        if (key == "picture")
+            return Word1(t, u.picture);
+        if (key == "offline")
+            return YesNo1(t, u.offline);
+        if (key == "silent")
+            return YesNo1(t, u.silent);
         if (key == "interval" || key == "text-size") {
             int& target = key == "interval" ? u.interval : u.textSize;
-            if (t.size() != 2 || !ParseInt(t[1].text, target) || target < 0) return Fail(key + " <number>");
+            if (t.size() != 2 || !ParseInt(t[1].text, target) || target < 0)
+                return Fail(key + " <number>");
             return true;
         }
-        if (key == "header-image-size") return Ints(t, u.headerImageWidth, u.headerImageHeight);
+        if (key == "header-image-size")
+            return Ints(t, u.headerImageWidth, u.headerImageHeight);
         if (key == "header-image") {
             std::string picture;
-            if (!Word1(t, picture)) return false;
+            if (!Word1(t, picture))
+                return false;
             u.headerImages.push_back(picture);
             return true;
         }
@@ -369,29 +491,44 @@ private:
         }
         if (key == "align") {
             std::string v;
-            if (!Word1(t, v)) return false;
-            if (v == "left") u.align = TextAlign::Left;
-            else if (v == "centre") u.align = TextAlign::Centre;
-            else if (v == "right") u.align = TextAlign::Right;
-            else return Fail("align left|centre|right");
+            if (!Word1(t, v))
+                return false;
+            if (v == "left")
+                u.align = TextAlign::Left;
+            else if (v == "centre")
+                u.align = TextAlign::Centre;
+            else if (v == "right")
+                u.align = TextAlign::Right;
+            else
+                return Fail("align left|centre|right");
             return true;
         }
         if (key == "cursor") {
             std::string v;
-            if (!Word1(t, v)) return false;
-            if (v == "size-we") u.cursor = UnitCursor::SizeWE;
-            else if (v == "size-ns") u.cursor = UnitCursor::SizeNS;
-            else if (v == "hand") u.cursor = UnitCursor::Hand;
-            else return Fail("cursor size-we|size-ns|hand");
+            if (!Word1(t, v))
+                return false;
+            if (v == "size-we")
+                u.cursor = UnitCursor::SizeWE;
+            else if (v == "size-ns")
+                u.cursor = UnitCursor::SizeNS;
+            else if (v == "hand")
+                u.cursor = UnitCursor::Hand;
+            else
+                return Fail("cursor size-we|size-ns|hand");
             return true;
         }
         if (key == "border") {
             std::string v;
-            if (!Word1(t, v)) return false;
-            if (v == "default") u.border = EditBorder::Default;
-            else if (v == "single") u.border = EditBorder::Single;
-            else if (v == "none") u.border = EditBorder::None;
-            else return Fail("border default|single|none");
+            if (!Word1(t, v))
+                return false;
+            if (v == "default")
+                u.border = EditBorder::Default;
+            else if (v == "single")
+                u.border = EditBorder::Single;
+            else if (v == "none")
+                u.border = EditBorder::None;
+            else
+                return Fail("border default|single|none");
             return true;
         }
         if (key == "link-colours") {
@@ -404,7 +541,8 @@ private:
             PageData page;
             bool hasCaption = false;
             for (size_t i = 1; i + 1 < t.size() + 1; i += 2) {
-                if (i + 1 >= t.size()) return Fail("page caption \"<text>\" [tooltip \"<text>\"] [image <n>]");
+                if (i + 1 >= t.size())
+                    return Fail("page caption \"<text>\" [tooltip \"<text>\"] [image <n>]");
                 const std::string& k = t[i].text;
                 if (k == "caption" && t[i + 1].quoted) {
                     page.caption = Utf8ToGbk(t[i + 1].text);
@@ -416,7 +554,8 @@ private:
                     return Fail("page caption \"<text>\" [tooltip \"<text>\"] [image <n>]");
                 }
             }
-            if (!hasCaption) return Fail("a page needs a caption");
+            if (!hasCaption)
+                return Fail("a page needs a caption");
             u.pages.push_back(page);
             return true;
         }
@@ -436,26 +575,31 @@ private:
 const UnitData* FormData::Unit(uint32_t unitId) const
 {
     for (const UnitData& u : units)
-        if (u.id == unitId && !u.separator) return &u;
+        if (u.id == unitId && !u.separator)
+            return &u;
     return nullptr;
 }
 
 const UnitData* FormData::UnitByRole(const std::string& role) const
 {
     for (const UnitData& u : units)
-        if (!u.separator && u.role == role) return &u;
+        if (!u.separator && u.role == role)
+            return &u;
     return nullptr;
 }
 
 Text Utf8ToGbk(const std::string& utf8)
 {
-    if (utf8.empty()) return Text();
+    if (utf8.empty())
+        return Text();
     int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (wide <= 0) return Text();
+    if (wide <= 0)
+        return Text();
     std::wstring w(static_cast<size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], wide);
     int bytes = WideCharToMultiByte(936, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return Text();
+    if (bytes <= 0)
+        return Text();
     Text result(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(936, 0, w.data(), wide, &result[0], bytes, nullptr, nullptr);
     return result;
@@ -466,8 +610,9 @@ bool ParseFormsBlock(const std::string& block, std::vector<FormData>& forms, std
     forms.clear();
     // A zero byte or invalid UTF-8 means the block is damaged, not a text to guess at.
     if (block.find('\0') != std::string::npos ||
-        (!block.empty() && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, block.data(),
-                                               static_cast<int>(block.size()), nullptr, 0) == 0)) {
+        (!block.empty() &&
+         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, block.data(), static_cast<int>(block.size()), nullptr, 0) ==
+             0)) {
         error = "the forms block is not UTF-8 text";
         return false;
     }
@@ -476,8 +621,10 @@ bool ParseFormsBlock(const std::string& block, std::vector<FormData>& forms, std
     int number = 1;
     while (start <= block.size()) {
         size_t end = block.find('\n', start);
-        if (end == std::string::npos) end = block.size();
-        if (!parser.Line(number, block.substr(start, end - start))) return false;
+        if (end == std::string::npos)
+            end = block.size();
+        if (!parser.Line(number, block.substr(start, end - start)))
+            return false;
         start = end + 1;
         ++number;
     }

@@ -12,8 +12,22 @@
 #include "platform/types.h"
 
 enum class UnitKind {
-    EditBox, Label, TransLabel, PicBox, PicBtn, GroupBox, Button, CheckBox, RadioBox,
-    HyperLinker, Timer, DrawPanel, HtmlViewer, PageControl, Menu, MenuItem,
+    EditBox,
+    Label,
+    TransLabel,
+    PicBox,
+    PicBtn,
+    GroupBox,
+    Button,
+    CheckBox,
+    RadioBox,
+    HyperLinker,
+    Timer,
+    DrawPanel,
+    HtmlViewer,
+    PageControl,
+    Menu,
+    MenuItem,
 };
 
 enum class FormBorder { None, FixedSingle, Sizable };
@@ -27,8 +41,8 @@ struct EventBinding {
 };
 
 struct FontData {
-    Text family;          // empty: the runtime's default font
-    int pixels = 0;       // character height
+    Text family;     // empty: the runtime's default font
+    int pixels = 0;  // character height
     bool bold = false;
 };
 
@@ -39,12 +53,12 @@ struct PageData {
 };
 
 struct UnitData {
-    uint32_t id = 0;          // 1, 2, ... in the order of the form file
+    uint32_t id = 0;  // 1, 2, ... in the order of the form file
     std::string role;
     UnitKind kind = UnitKind::Label;
-    Text name;                // the stored name
+    Text name;  // the stored name
     int x = 0, y = 0, width = 0, height = 0;
-    std::string container;    // role of the DrawPanel or PageControl holding it; empty: the form
+    std::string container;  // role of the DrawPanel or PageControl holding it; empty: the form
     bool hidden = false, disabled = false, tabStop = false;
     Text caption, content;
     FontData font;
@@ -66,8 +80,8 @@ struct UnitData {
     std::vector<PageData> pages;
     int headerImageWidth = 16, headerImageHeight = 16;
     std::vector<std::string> headerImages;
-    bool separator = false;   // MenuItem: a separator line
-    uint32_t menu = 0;        // MenuItem: the menu unit's id
+    bool separator = false;  // MenuItem: a separator line
+    uint32_t menu = 0;       // MenuItem: the menu unit's id
     std::vector<EventBinding> bindings;
 };
 
@@ -77,7 +91,7 @@ struct FormData {
     int width = 0, height = 0;
     FormBorder border = FormBorder::Sizable;
     Text caption;
-    std::optional<COLORREF> backColour;   // none: the system's button face
+    std::optional<COLORREF> backColour;  // none: the system's button face
     std::string icon, background;
     bool escCloses = false, minMaxBoxes = false, dragAnywhere = false, titleAlwaysActive = false;
     Text className;

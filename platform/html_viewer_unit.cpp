@@ -9,11 +9,13 @@ bool CreateHtmlViewer(Unit& unit, HWND container, const RECT& rect)
 {
     unit.container = container;
     unit.webView = WebView::Create(container, rect, 0);
-    if (!unit.webView) return false;
+    if (!unit.webView)
+        return false;
     unit.window = unit.webView->Window();
     const UnitData& data = *unit.data;
     unit.webView->SetSilent(data.silent);
-    if (data.hidden) unit.webView->SetVisible(false);
+    if (data.hidden)
+        unit.webView->SetVisible(false);
 
     // The unit owns the view, so the view never calls back into a unit that is gone.
     Unit* self = &unit;
@@ -25,19 +27,25 @@ bool CreateHtmlViewer(Unit& unit, HWND container, const RECT& rect)
         return !(answer && *answer == 0);
     };
     unit.webView->SetEvents(std::move(events));
-    if (!data.startAddress.empty()) unit.webView->Navigate(data.startAddress);
+    if (!data.startAddress.empty())
+        unit.webView->Navigate(data.startAddress);
     return true;
 }
 
 PropertyValue ReadHtmlViewerProperty(Unit& unit, UnitProperty property, bool& handled)
 {
     handled = true;
-    if (!unit.webView) return PropertyValue();
+    if (!unit.webView)
+        return PropertyValue();
     switch (property) {
-    case UnitProperty::Address: return unit.webView->Address();
-    case UnitProperty::Title: return unit.webView->Title();
-    case UnitProperty::StatusText: return unit.webView->StatusText();
-    case UnitProperty::Silent: return unit.webView->Silent();
+    case UnitProperty::Address:
+        return unit.webView->Address();
+    case UnitProperty::Title:
+        return unit.webView->Title();
+    case UnitProperty::StatusText:
+        return unit.webView->StatusText();
+    case UnitProperty::Silent:
+        return unit.webView->Silent();
     default:
         handled = false;
         return PropertyValue();
@@ -47,9 +55,11 @@ PropertyValue ReadHtmlViewerProperty(Unit& unit, UnitProperty property, bool& ha
 bool WriteHtmlViewerProperty(Unit& unit, UnitProperty property, const PropertyValue& value, bool& handled)
 {
     handled = true;
-    if (!unit.webView) return false;
+    if (!unit.webView)
+        return false;
     switch (property) {
-    case UnitProperty::Address: return unit.webView->Navigate(value.AsText());
+    case UnitProperty::Address:
+        return unit.webView->Navigate(value.AsText());
     case UnitProperty::Silent:
         unit.webView->SetSilent(value.Number() != 0);
         return true;
@@ -71,7 +81,8 @@ bool WebViewCommand(UnitRef view, int kind)
 {
     runtime::Form* form = runtime::FindLoadedForm(view.formId);
     runtime::Unit* unit = form ? form->FindUnit(view.unitId) : nullptr;
-    if (!unit || !unit->webView) return false;
+    if (!unit || !unit->webView)
+        return false;
     unit->webView->RunCommand(kind);
     return true;
 }

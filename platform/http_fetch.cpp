@@ -8,12 +8,17 @@ namespace {
 struct InternetHandle {
     HINTERNET handle = nullptr;
     explicit InternetHandle(HINTERNET handle) : handle(handle) {}
-    ~InternetHandle() { if (handle) InternetCloseHandle(handle); }
+    ~InternetHandle()
+    {
+        if (handle)
+            InternetCloseHandle(handle);
+    }
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
 };
 
-bool HasWebScheme(const Text& url) {
+bool HasWebScheme(const Text& url)
+{
     auto startsWith = [&](const char* prefix) {
         size_t n = strlen(prefix);
         return url.size() > n && _strnicmp(url.c_str(), prefix, n) == 0;
@@ -21,11 +26,13 @@ bool HasWebScheme(const Text& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
+void SetTimeout(HINTERNET handle, DWORD option, DWORD ms)
+{
     InternetSetOptionA(handle, option, &ms, sizeof(ms));
 }
 
-void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits) {
+void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits)
+{
     SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectTimeoutMs);
     SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.receiveTimeoutMs);
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, limits.receiveTimeoutMs);
@@ -35,8 +42,10 @@ void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits) {
 
 }  // namespace
 
-ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits) {
-    if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos) return ByteSet();
+ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
+{
+    if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos)
+        return ByteSet();
     char host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
     char path[INTERNET_MAX_URL_LENGTH + 1] = {};
     char extra[INTERNET_MAX_URL_LENGTH + 1] = {};
@@ -48,31 +57,40 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits) {
     parts.dwUrlPathLength = sizeof(path);
     parts.lpszExtraInfo = extra;
     parts.dwExtraInfoLength = sizeof(extra);
-    if (!InternetCrackUrlA(url.c_str(), (DWORD)url.size(), 0, &parts) || host[0] == '\0') return ByteSet();
+    if (!InternetCrackUrlA(url.c_str(), (DWORD)url.size(), 0, &parts) || host[0] == '\0')
+        return ByteSet();
     bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    if (!secure && parts.nScheme != INTERNET_SCHEME_HTTP) return ByteSet();
+    if (!secure && parts.nScheme != INTERNET_SCHEME_HTTP)
+        return ByteSet();
     Text object = Text(path[0] ? path : "/") + extra;
 
-    InternetHandle session(InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (!session.handle) return ByteSet();
+    InternetHandle session(
+        InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!session.handle)
+        return ByteSet();
     // Set on every level: some WinINet versions take the time-outs only from the
     // connection or the request handle, and without them a silent server would hold
     // the UI thread for as long as it likes.
     ApplyTimeouts(session.handle, limits);
-    InternetHandle connection(InternetConnectA(session.handle, host, parts.nPort, nullptr, nullptr,
-                                               INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection.handle) return ByteSet();
+    InternetHandle connection(
+        InternetConnectA(session.handle, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection.handle)
+        return ByteSet();
     ApplyTimeouts(connection.handle, limits);
 
     DWORD start = GetTickCount();
     DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                  INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
-    if (secure) flags |= INTERNET_FLAG_SECURE;
+        INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
+    if (secure)
+        flags |= INTERNET_FLAG_SECURE;
     const char* accept[] = {"*/*", nullptr};
-    InternetHandle request(HttpOpenRequestA(connection.handle, "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
-    if (!request.handle) return ByteSet();
+    InternetHandle request(
+        HttpOpenRequestA(connection.handle, "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
+    if (!request.handle)
+        return ByteSet();
     ApplyTimeouts(request.handle, limits);
-    if (!HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0)) return ByteSet();
+    if (!HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0))
+        return ByteSet();
 
     DWORD status = 0, size = sizeof(status);
     if (!HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
@@ -87,11 +105,15 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits) {
     ByteSet body;
     unsigned char buffer[16 * 1024];
     for (;;) {
-        if (GetTickCount() - start > limits.totalTimeoutMs) return ByteSet();
+        if (GetTickCount() - start > limits.totalTimeoutMs)
+            return ByteSet();
         DWORD read = 0;
-        if (!InternetReadFile(request.handle, buffer, sizeof(buffer), &read)) return ByteSet();
-        if (read == 0) break;
-        if (body.size() + read > limits.maxBytes) return ByteSet();
+        if (!InternetReadFile(request.handle, buffer, sizeof(buffer), &read))
+            return ByteSet();
+        if (read == 0)
+            break;
+        if (body.size() + read > limits.maxBytes)
+            return ByteSet();
         body.insert(body.end(), buffer, buffer + read);
     }
     return body;

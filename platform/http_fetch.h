@@ -7,9 +7,9 @@
 
 struct FetchLimits {
     unsigned connectTimeoutMs = 4000;
-    unsigned receiveTimeoutMs = 4000;   // per wait for data, and for the answer's headers
-    unsigned totalTimeoutMs = 8000;     // for the whole body: a trickling server cannot hold on
-    size_t maxBytes = 1024 * 1024;      // a larger body is a failed download
+    unsigned receiveTimeoutMs = 4000;  // per wait for data, and for the answer's headers
+    unsigned totalTimeoutMs = 8000;    // for the whole body: a trickling server cannot hold on
+    size_t maxBytes = 1024 * 1024;     // a larger body is a failed download
 };
 
 // The body of a successful (2xx) answer to a GET of url, made directly (never through

@@ -16,7 +16,7 @@ namespace {
 // The image-list stream begins with this header (all fields little-endian).
 #pragma pack(push, 2)
 struct ImageListStreamHeader {
-    USHORT magic;      // 'I' 'L'
+    USHORT magic;  // 'I' 'L'
     USHORT version;
     WORD count;
     WORD capacity;
@@ -35,7 +35,8 @@ const int MAX_IMAGE_SIDE = 256;
 struct GdiplusSession {
     ULONG_PTR token = 0;
     bool ready = false;
-    GdiplusSession() {
+    GdiplusSession()
+    {
         GdiplusStartupInput input;
         ready = GdiplusStartup(&token, &input, nullptr) == Ok;
     }
@@ -43,45 +44,68 @@ struct GdiplusSession {
     // GDI+ counts start-ups, so the engine's own start and stop are unaffected.
 };
 
-bool EnsureGdiplus() {
+bool EnsureGdiplus()
+{
     static GdiplusSession session;
     return session.ready;
 }
 
 struct GpBitmapOwner {
     GpBitmap* bitmap = nullptr;
-    ~GpBitmapOwner() { if (bitmap) DllExports::GdipDisposeImage(bitmap); }
+    ~GpBitmapOwner()
+    {
+        if (bitmap)
+            DllExports::GdipDisposeImage(bitmap);
+    }
 };
 
 struct GpGraphicsOwner {
     GpGraphics* graphics = nullptr;
-    ~GpGraphicsOwner() { if (graphics) DllExports::GdipDeleteGraphics(graphics); }
+    ~GpGraphicsOwner()
+    {
+        if (graphics)
+            DllExports::GdipDeleteGraphics(graphics);
+    }
 };
 
 struct GdiObjectOwner {
     HGDIOBJ object = nullptr;
-    ~GdiObjectOwner() { if (object) DeleteObject(object); }
+    ~GdiObjectOwner()
+    {
+        if (object)
+            DeleteObject(object);
+    }
 };
 
 struct IconOwner {
     HICON icon = nullptr;
-    ~IconOwner() { if (icon) DestroyIcon(icon); }
+    ~IconOwner()
+    {
+        if (icon)
+            DestroyIcon(icon);
+    }
 };
 
 struct ImageListHandle {
     HIMAGELIST list = nullptr;
-    ~ImageListHandle() { if (list) ImageList_Destroy(list); }
+    ~ImageListHandle()
+    {
+        if (list)
+            ImageList_Destroy(list);
+    }
 };
 
 // Copies the bitmap's pixels as straight (not premultiplied) ARGB, top row first.
-bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels) {
+bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels)
+{
     GpRect rect(0, 0, width, height);
     BitmapData data = {};
     if (DllExports::GdipBitmapLockBits(bitmap, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
         return false;
     pixels.resize((size_t)width * height);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[(size_t)y * width], (const BYTE*)data.Scan0 + (ptrdiff_t)y * data.Stride, (size_t)width * 4);
+        std::memcpy(&pixels[(size_t)y * width], (const BYTE*)data.Scan0 + (ptrdiff_t)y * data.Stride,
+                    (size_t)width * 4);
     DllExports::GdipBitmapUnlockBits(bitmap, &data);
     return true;
 }
@@ -89,47 +113,61 @@ bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels
 // The picture at width x height, straight ARGB; pictures without alpha get pixel
 // (0, 0)'s colour keyed out, and are scaled without blending so that the key colour
 // stays exact at the edges.
-bool DecodePicture(const ByteSet& picture, int width, int height, std::vector<UINT>& pixels) {
-    if (picture.empty() || !EnsureGdiplus()) return false;
+bool DecodePicture(const ByteSet& picture, int width, int height, std::vector<UINT>& pixels)
+{
+    if (picture.empty() || !EnsureGdiplus())
+        return false;
     ComPtr<IStream> stream;
     stream.Attach(SHCreateMemStream(picture.data(), (UINT)picture.size()));
-    if (!stream) return false;
+    if (!stream)
+        return false;
     GpBitmapOwner source;
-    if (DllExports::GdipCreateBitmapFromStream(stream.Get(), &source.bitmap) != Ok || !source.bitmap) return false;
+    if (DllExports::GdipCreateBitmapFromStream(stream.Get(), &source.bitmap) != Ok || !source.bitmap)
+        return false;
     UINT sourceWidth = 0, sourceHeight = 0;
     DllExports::GdipGetImageWidth(source.bitmap, &sourceWidth);
     DllExports::GdipGetImageHeight(source.bitmap, &sourceHeight);
-    if (sourceWidth == 0 || sourceHeight == 0) return false;
+    if (sourceWidth == 0 || sourceHeight == 0)
+        return false;
 
     std::vector<UINT> original;
-    if (!ReadArgb(source.bitmap, (int)sourceWidth, (int)sourceHeight, original)) return false;
+    if (!ReadArgb(source.bitmap, (int)sourceWidth, (int)sourceHeight, original))
+        return false;
     bool hasAlpha = false;
     for (UINT pixel : original)
-        if ((pixel >> 24) != 0xFF) { hasAlpha = true; break; }
+        if ((pixel >> 24) != 0xFF) {
+            hasAlpha = true;
+            break;
+        }
 
     GpBitmapOwner scaled;
     if (DllExports::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &scaled.bitmap) != Ok)
         return false;
     {
         GpGraphicsOwner graphics;
-        if (DllExports::GdipGetImageGraphicsContext(scaled.bitmap, &graphics.graphics) != Ok) return false;
+        if (DllExports::GdipGetImageGraphicsContext(scaled.bitmap, &graphics.graphics) != Ok)
+            return false;
         DllExports::GdipGraphicsClear(graphics.graphics, 0x00000000);
-        DllExports::GdipSetInterpolationMode(graphics.graphics,
-                                             hasAlpha ? InterpolationModeHighQualityBicubic : InterpolationModeNearestNeighbor);
+        DllExports::GdipSetInterpolationMode(
+            graphics.graphics, hasAlpha ? InterpolationModeHighQualityBicubic : InterpolationModeNearestNeighbor);
         DllExports::GdipSetPixelOffsetMode(graphics.graphics, PixelOffsetModeHalf);
-        if (DllExports::GdipDrawImageRectI(graphics.graphics, source.bitmap, 0, 0, width, height) != Ok) return false;
+        if (DllExports::GdipDrawImageRectI(graphics.graphics, source.bitmap, 0, 0, width, height) != Ok)
+            return false;
     }
-    if (!ReadArgb(scaled.bitmap, width, height, pixels)) return false;
+    if (!ReadArgb(scaled.bitmap, width, height, pixels))
+        return false;
     if (!hasAlpha) {
         UINT key = original[0] & 0x00FFFFFF;
-        for (UINT& pixel : pixels) pixel = ((pixel & 0x00FFFFFF) == key) ? 0 : (pixel | 0xFF000000);
+        for (UINT& pixel : pixels)
+            pixel = ((pixel & 0x00FFFFFF) == key) ? 0 : (pixel | 0xFF000000);
     }
     return true;
 }
 
 // An icon from straight ARGB pixels: its mask comes from alpha, so lists with and
 // without alpha support draw it the same way.
-HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height) {
+HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height)
+{
     BITMAPV5HEADER header = {};
     header.bV5Size = sizeof(header);
     header.bV5Width = width;
@@ -146,7 +184,8 @@ HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height) {
     GdiObjectOwner colour;
     colour.object = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
-    if (!colour.object || !bits) return nullptr;
+    if (!colour.object || !bits)
+        return nullptr;
     std::memcpy(bits, pixels.data(), pixels.size() * 4);
 
     // Monochrome mask, word-aligned rows: 1 = transparent.
@@ -154,10 +193,12 @@ HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height) {
     std::vector<BYTE> maskBits((size_t)rowBytes * height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if ((pixels[(size_t)y * width + x] >> 24) == 0) maskBits[(size_t)y * rowBytes + x / 8] |= (BYTE)(0x80 >> (x % 8));
+            if ((pixels[(size_t)y * width + x] >> 24) == 0)
+                maskBits[(size_t)y * rowBytes + x / 8] |= (BYTE)(0x80 >> (x % 8));
     GdiObjectOwner mask;
     mask.object = CreateBitmap(width, height, 1, 1, maskBits.data());
-    if (!mask.object) return nullptr;
+    if (!mask.object)
+        return nullptr;
 
     ICONINFO info = {};
     info.fIcon = TRUE;
@@ -168,24 +209,33 @@ HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height) {
 
 }  // namespace
 
-ByteSet ImageListToBytes(HIMAGELIST list) {
-    if (!list) return ByteSet();
+ByteSet ImageListToBytes(HIMAGELIST list)
+{
+    if (!list)
+        return ByteSet();
     ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return ByteSet();
-    if (!ImageList_Write(list, stream.Get())) return ByteSet();
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return ByteSet();
+    if (!ImageList_Write(list, stream.Get()))
+        return ByteSet();
     STATSTG stat = {};
-    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0) return ByteSet();
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0)
+        return ByteSet();
     HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) return ByteSet();
+    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory)))
+        return ByteSet();
     const BYTE* data = static_cast<const BYTE*>(GlobalLock(memory));
-    if (!data) return ByteSet();
+    if (!data)
+        return ByteSet();
     ByteSet bytes(data, data + (size_t)stat.cbSize.QuadPart);
     GlobalUnlock(memory);
     return bytes;
 }
 
-HIMAGELIST ImageListFromBytes(const ByteSet& bytes) {
-    if (bytes.size() < sizeof(ImageListStreamHeader)) return nullptr;
+HIMAGELIST ImageListFromBytes(const ByteSet& bytes)
+{
+    if (bytes.size() < sizeof(ImageListStreamHeader))
+        return nullptr;
     ImageListStreamHeader header;
     std::memcpy(&header, bytes.data(), sizeof(header));
     // ImageList_Read trusts the sizes it finds; a damaged stream is refused here.
@@ -194,25 +244,33 @@ HIMAGELIST ImageListFromBytes(const ByteSet& bytes) {
         return nullptr;
     ComPtr<IStream> stream;
     stream.Attach(SHCreateMemStream(bytes.data(), (UINT)bytes.size()));
-    if (!stream) return nullptr;
+    if (!stream)
+        return nullptr;
     return ImageList_Read(stream.Get());
 }
 
-int ImageListAddPicture(ByteSet& imageListBytes, const ByteSet& picture) {
+int ImageListAddPicture(ByteSet& imageListBytes, const ByteSet& picture)
+{
     ImageListHandle list;
     list.list = ImageListFromBytes(imageListBytes);
-    if (!list.list) return -1;
+    if (!list.list)
+        return -1;
     int width = 0, height = 0;
-    if (!ImageList_GetIconSize(list.list, &width, &height) || width <= 0 || height <= 0) return -1;
+    if (!ImageList_GetIconSize(list.list, &width, &height) || width <= 0 || height <= 0)
+        return -1;
     std::vector<UINT> pixels;
-    if (!DecodePicture(picture, width, height, pixels)) return -1;
+    if (!DecodePicture(picture, width, height, pixels))
+        return -1;
     IconOwner icon;
     icon.icon = IconFromArgb(pixels, width, height);
-    if (!icon.icon) return -1;
+    if (!icon.icon)
+        return -1;
     int index = ImageList_ReplaceIcon(list.list, -1, icon.icon);
-    if (index < 0) return -1;
+    if (index < 0)
+        return -1;
     ByteSet written = ImageListToBytes(list.list);
-    if (written.empty()) return -1;
+    if (written.empty())
+        return -1;
     imageListBytes.swap(written);
     return index;
 }

@@ -16,9 +16,11 @@ namespace {
 // its place as a blank image, so the images after it keep their stored indexes.
 void AddHeaderImage(ByteSet& list, const ByteSet& picture, int width, int height)
 {
-    if (!picture.empty() && ImageListAddPicture(list, picture) >= 0) return;
+    if (!picture.empty() && ImageListAddPicture(list, picture) >= 0)
+        return;
     HIMAGELIST images = ImageListFromBytes(list);
-    if (!images) return;
+    if (!images)
+        return;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -41,11 +43,14 @@ bool CreatePageControl(Unit& unit, HWND container, const RECT& rect, HFONT font)
 {
     unit.container = container;
     unit.tabStrip = TabStrip::Create(container, rect, font, 0);
-    if (!unit.tabStrip) return false;
+    if (!unit.tabStrip)
+        return false;
     unit.window = unit.tabStrip->Window();
     const UnitData& data = *unit.data;
-    if (data.hidden) ShowWindow(unit.window, SW_HIDE);
-    if (data.disabled) EnableWindow(unit.window, FALSE);
+    if (data.hidden)
+        ShowWindow(unit.window, SW_HIDE);
+    if (data.disabled)
+        EnableWindow(unit.window, FALSE);
 
     Unit* self = &unit;
     TabStrip::Events events;
@@ -60,29 +65,38 @@ bool CreatePageControl(Unit& unit, HWND container, const RECT& rect, HFONT font)
     unit.tabStrip->SetEvents(std::move(events));
 
     if (!data.headerImages.empty()) {
-        HIMAGELIST empty = ImageList_Create(data.headerImageWidth, data.headerImageHeight, ILC_COLOR32 | ILC_MASK, 2, 4);
+        HIMAGELIST empty =
+            ImageList_Create(data.headerImageWidth, data.headerImageHeight, ILC_COLOR32 | ILC_MASK, 2, 4);
         ByteSet list = ImageListToBytes(empty);
-        if (empty) ImageList_Destroy(empty);
+        if (empty)
+            ImageList_Destroy(empty);
         for (const std::string& picture : data.headerImages)
             AddHeaderImage(list, PictureBytes(picture), data.headerImageWidth, data.headerImageHeight);
-        if (!list.empty()) unit.tabStrip->SetHeaderImageList(list);
+        if (!list.empty())
+            unit.tabStrip->SetHeaderImageList(list);
     }
     for (size_t i = 0; i < data.pages.size(); ++i) {
         const PageData& page = data.pages[i];
-        int index = unit.tabStrip->TabInsert(page.caption, static_cast<int>(i), page.image, page.image, page.image, true);
-        if (index >= 0 && !page.tooltip.empty()) unit.tabStrip->TabSetTooltip(index, page.tooltip);
+        int index =
+            unit.tabStrip->TabInsert(page.caption, static_cast<int>(i), page.image, page.image, page.image, true);
+        if (index >= 0 && !page.tooltip.empty())
+            unit.tabStrip->TabSetTooltip(index, page.tooltip);
     }
-    if (unit.tabStrip->TabCount() > 0 && unit.tabStrip->CurrentPage() < 0) unit.tabStrip->SetCurrentPage(0);
+    if (unit.tabStrip->TabCount() > 0 && unit.tabStrip->CurrentPage() < 0)
+        unit.tabStrip->SetCurrentPage(0);
     return true;
 }
 
 PropertyValue ReadPageControlProperty(Unit& unit, UnitProperty property, bool& handled)
 {
     handled = true;
-    if (!unit.tabStrip) return PropertyValue();
+    if (!unit.tabStrip)
+        return PropertyValue();
     switch (property) {
-    case UnitProperty::CurrentPage: return unit.tabStrip->CurrentPage();
-    case UnitProperty::HeaderImageList: return unit.tabStrip->HeaderImageList();
+    case UnitProperty::CurrentPage:
+        return unit.tabStrip->CurrentPage();
+    case UnitProperty::HeaderImageList:
+        return unit.tabStrip->HeaderImageList();
     default:
         handled = false;
         return PropertyValue();
@@ -92,7 +106,8 @@ PropertyValue ReadPageControlProperty(Unit& unit, UnitProperty property, bool& h
 bool WritePageControlProperty(Unit& unit, UnitProperty property, const PropertyValue& value, bool& handled)
 {
     handled = true;
-    if (!unit.tabStrip) return false;
+    if (!unit.tabStrip)
+        return false;
     switch (property) {
     case UnitProperty::CurrentPage:
         unit.tabStrip->SetCurrentPage(value.Number());

@@ -14,36 +14,48 @@ namespace runtime {
 
 ByteSet PictureBytes(const std::string& name)
 {
-    if (name.empty()) return ByteSet();
+    if (name.empty())
+        return ByteSet();
     std::string resourceName = "PICTURE_";
     for (char c : name)
-        resourceName += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+        resourceName += std::isalnum(static_cast<unsigned char>(c))
+            ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+            : '_';
     HRSRC resource = FindResourceA(nullptr, resourceName.c_str(), MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (!resource) return ByteSet();
+    if (!resource)
+        return ByteSet();
     HGLOBAL loaded = LoadResource(nullptr, resource);
     DWORD size = SizeofResource(nullptr, resource);
     const unsigned char* bytes = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
-    if (!bytes || size == 0) return ByteSet();
+    if (!bytes || size == 0)
+        return ByteSet();
     return ByteSet(bytes, bytes + size);
 }
 
 HBITMAP DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width, int* height)
 {
-    if (bytes.size() < 4) return nullptr;
-    if (bytes[0] == 0xFF && bytes[1] == 0xD8) return CreateBitmapFromJpeg(bytes, width, height);
+    if (bytes.size() < 4)
+        return nullptr;
+    if (bytes[0] == 0xFF && bytes[1] == 0xD8)
+        return CreateBitmapFromJpeg(bytes, width, height);
 
     IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-    if (!stream) return nullptr;
+    if (!stream)
+        return nullptr;
     Gdiplus::GpBitmap* bitmap = nullptr;
     HBITMAP result = nullptr;
     if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &bitmap) == Gdiplus::Ok && bitmap) {
-        Gdiplus::ARGB argb = 0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-        if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(bitmap, &result, argb) != Gdiplus::Ok) result = nullptr;
+        Gdiplus::ARGB argb =
+            0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+        if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(bitmap, &result, argb) != Gdiplus::Ok)
+            result = nullptr;
         UINT w = 0, h = 0;
         Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
         Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
-        if (width) *width = static_cast<int>(w);
-        if (height) *height = static_cast<int>(h);
+        if (width)
+            *width = static_cast<int>(w);
+        if (height)
+            *height = static_cast<int>(h);
         Gdiplus::DllExports::GdipDisposeImage(bitmap);
     }
     stream->Release();
@@ -53,12 +65,15 @@ HBITMAP DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* widt
 HICON DecodeIcon(const ByteSet& bytes, int size)
 {
     // An ICO file: a 6-byte header (0, 1, count) and 16-byte entries pointing at the images.
-    if (bytes.size() < 6 + 16) return nullptr;
+    if (bytes.size() < 6 + 16)
+        return nullptr;
     auto word = [&](size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
     auto dword = [&](size_t at) { return static_cast<size_t>(word(at) | (word(at + 2) << 16)); };
-    if (word(0) != 0 || word(2) != 1) return nullptr;
+    if (word(0) != 0 || word(2) != 1)
+        return nullptr;
     unsigned count = word(4);
-    if (count == 0 || bytes.size() < 6 + 16 * static_cast<size_t>(count)) return nullptr;
+    if (count == 0 || bytes.size() < 6 + 16 * static_cast<size_t>(count))
+        return nullptr;
 
     int best = -1, bestScore = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -66,7 +81,8 @@ HICON DecodeIcon(const ByteSet& bytes, int size)
         int w = bytes[entry] ? bytes[entry] : 256;
         int bits = static_cast<int>(word(entry + 6));
         size_t length = dword(entry + 8), offset = dword(entry + 12);
-        if (offset >= bytes.size() || length > bytes.size() - offset || length < 40) continue;
+        if (offset >= bytes.size() || length > bytes.size() - offset || length < 40)
+            continue;
         // Exact size first, then the smallest larger one, then the largest smaller one.
         int score = w == size ? 100000 : w > size ? 50000 - w : w;
         score = score * 64 + bits;
@@ -75,7 +91,8 @@ HICON DecodeIcon(const ByteSet& bytes, int size)
             bestScore = score;
         }
     }
-    if (best < 0) return nullptr;
+    if (best < 0)
+        return nullptr;
     size_t entry = 6 + 16 * static_cast<size_t>(best);
     size_t length = dword(entry + 8), offset = dword(entry + 12);
     return CreateIconFromResourceEx(const_cast<BYTE*>(bytes.data() + offset), static_cast<DWORD>(length), TRUE,

@@ -21,19 +21,33 @@ struct ImageListOwner {
     HIMAGELIST list = nullptr;
     ImageListOwner() = default;
     explicit ImageListOwner(HIMAGELIST list) : list(list) {}
-    ~ImageListOwner() { if (list) ImageList_Destroy(list); }
+    ~ImageListOwner()
+    {
+        if (list)
+            ImageList_Destroy(list);
+    }
     ImageListOwner(const ImageListOwner&) = delete;
     ImageListOwner& operator=(const ImageListOwner&) = delete;
-    void Reset(HIMAGELIST other) { if (list && list != other) ImageList_Destroy(list); list = other; }
-    HIMAGELIST Release() { HIMAGELIST result = list; list = nullptr; return result; }
+    void Reset(HIMAGELIST other)
+    {
+        if (list && list != other)
+            ImageList_Destroy(list);
+        list = other;
+    }
+    HIMAGELIST Release()
+    {
+        HIMAGELIST result = list;
+        list = nullptr;
+        return result;
+    }
 };
 
-HIMAGELIST CreateHeaderImageList() {
+HIMAGELIST CreateHeaderImageList()
+{
     return ImageList_Create(HEADER_IMAGE_SIZE, HEADER_IMAGE_SIZE, ILC_COLOR32 | ILC_MASK, 2, 4);
 }
 
 }  // namespace
-
 
 struct TabStrip::Impl {
     struct Page {
@@ -50,7 +64,8 @@ struct TabStrip::Impl {
     std::vector<Page> pages;
     int toolCount = 0;
 
-    int HitTest(LPARAM lParam) const {
+    int HitTest(LPARAM lParam) const
+    {
         TCHITTESTINFO hit = {};
         hit.pt.x = (short)LOWORD(lParam);
         hit.pt.y = (short)HIWORD(lParam);
@@ -59,8 +74,10 @@ struct TabStrip::Impl {
 
     // Tools follow the headers: one per page with a tooltip, keyed by page index, so
     // every insert, delete, scroll or resize rebuilds them from the current rectangles.
-    void RefreshTooltips() {
-        if (!tooltip || !window) return;
+    void RefreshTooltips()
+    {
+        if (!tooltip || !window)
+            return;
         for (int id = 0; id < toolCount; ++id) {
             TTTOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
@@ -70,7 +87,8 @@ struct TabStrip::Impl {
         }
         toolCount = (int)pages.size();
         for (int id = 0; id < toolCount; ++id) {
-            if (pages[id].tooltip.empty()) continue;
+            if (pages[id].tooltip.empty())
+                continue;
             std::wstring text = AnsiToWide(pages[id].tooltip);
             TTTOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
@@ -83,7 +101,8 @@ struct TabStrip::Impl {
         }
     }
 
-    void ShowImage(int index) {
+    void ShowImage(int index)
+    {
         TCITEMW item = {};
         item.mask = TCIF_IMAGE;
         item.iImage = pages[index].images[0];
@@ -93,9 +112,11 @@ struct TabStrip::Impl {
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!impl) return DefWindowProcW(window, message, wParam, lParam);
+    if (!impl)
+        return DefWindowProcW(window, message, wParam, lParam);
     WNDPROC base = impl->baseProc;
     switch (message) {
     case WM_LBUTTONDOWN: {
@@ -145,7 +166,10 @@ LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wP
         // The parent may destroy us before the owner object goes.
         SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)base);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (impl->tooltip) { DestroyWindow(impl->tooltip); impl->tooltip = nullptr; }
+        if (impl->tooltip) {
+            DestroyWindow(impl->tooltip);
+            impl->tooltip = nullptr;
+        }
         impl->window = nullptr;
         return CallWindowProcW(base, window, message, wParam, lParam);
     }
@@ -155,56 +179,82 @@ LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wP
 
 TabStrip::TabStrip() : impl(new Impl) {}
 
-TabStrip::~TabStrip() {
-    if (impl->window) DestroyWindow(impl->window);  // WM_NCDESTROY takes the tooltip along
-    if (impl->tooltip) DestroyWindow(impl->tooltip);
+TabStrip::~TabStrip()
+{
+    if (impl->window)
+        DestroyWindow(impl->window);  // WM_NCDESTROY takes the tooltip along
+    if (impl->tooltip)
+        DestroyWindow(impl->tooltip);
 }
 
-std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT font, int controlId) {
-    if (!parent) return nullptr;
+std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT font, int controlId)
+{
+    if (!parent)
+        return nullptr;
     INITCOMMONCONTROLSEX init = {sizeof(init), ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&init);
     std::unique_ptr<TabStrip> strip(new TabStrip);
     Impl& s = *strip->impl;
     // Never takes the focus: the pages' web views and the address box keep it.
     s.window = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER,
-                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                               parent, (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
-    if (!s.window) return nullptr;
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                               (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    if (!s.window)
+        return nullptr;
     s.images.Reset(CreateHeaderImageList());
-    if (!s.images.list) return nullptr;
+    if (!s.images.list)
+        return nullptr;
     SendMessageW(s.window, TCM_SETIMAGELIST, 0, (LPARAM)s.images.list);
-    if (font) SendMessageW(s.window, WM_SETFONT, (WPARAM)font, FALSE);
+    if (font)
+        SendMessageW(s.window, WM_SETFONT, (WPARAM)font, FALSE);
 
     s.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                s.window, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (s.tooltip) SendMessageW(s.tooltip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, s.window, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    if (s.tooltip)
+        SendMessageW(s.tooltip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
 
     SetWindowLongPtrW(s.window, GWLP_USERDATA, (LONG_PTR)&s);
     s.baseProc = (WNDPROC)SetWindowLongPtrW(s.window, GWLP_WNDPROC, (LONG_PTR)Impl::WindowProc);
     return strip;
 }
 
-HWND TabStrip::Window() const { return impl->window; }
+HWND TabStrip::Window() const
+{
+    return impl->window;
+}
 
-void TabStrip::SetEvents(Events events) { impl->events = std::move(events); }
+void TabStrip::SetEvents(Events events)
+{
+    impl->events = std::move(events);
+}
 
-int TabStrip::TabCount() const { return (int)impl->pages.size(); }
+int TabStrip::TabCount() const
+{
+    return (int)impl->pages.size();
+}
 
-int TabStrip::TabInsert(const std::string& caption, int index, int image1, int image2, int image3, bool stored) {
-    if (!impl->window) return -1;
+int TabStrip::TabInsert(const std::string& caption, int index, int image1, int image2, int image3, bool stored)
+{
+    if (!impl->window)
+        return -1;
     int count = TabCount();
-    if (index < 0) index = 0;
-    if (index > count) index = count;
+    if (index < 0)
+        index = 0;
+    if (index > count)
+        index = count;
     std::wstring text = AnsiToWide(caption);
     TCITEMW item = {};
     item.mask = TCIF_TEXT | TCIF_IMAGE;
     item.pszText = &text[0];
-    if (text.empty()) { static wchar_t none[] = L""; item.pszText = none; }
+    if (text.empty()) {
+        static wchar_t none[] = L"";
+        item.pszText = none;
+    }
     item.iImage = image1;
     int at = (int)SendMessageW(impl->window, TCM_INSERTITEMW, index, (LPARAM)&item);
-    if (at < 0) return -1;
+    if (at < 0)
+        return -1;
     Impl::Page page;
     page.stored = stored;
     page.images[0] = image1;
@@ -215,16 +265,21 @@ int TabStrip::TabInsert(const std::string& caption, int index, int image1, int i
     return at;
 }
 
-bool TabStrip::TabDelete(int index) {
-    if (!impl->window || index < 0 || index >= TabCount() || impl->pages[index].stored) return false;
-    if (!SendMessageW(impl->window, TCM_DELETEITEM, index, 0)) return false;
+bool TabStrip::TabDelete(int index)
+{
+    if (!impl->window || index < 0 || index >= TabCount() || impl->pages[index].stored)
+        return false;
+    if (!SendMessageW(impl->window, TCM_DELETEITEM, index, 0))
+        return false;
     impl->pages.erase(impl->pages.begin() + index);
     impl->RefreshTooltips();
     return true;
 }
 
-bool TabStrip::TabSetCaption(int index, const std::string& caption) {
-    if (!impl->window || index < 0 || index >= TabCount()) return false;
+bool TabStrip::TabSetCaption(int index, const std::string& caption)
+{
+    if (!impl->window || index < 0 || index >= TabCount())
+        return false;
     std::wstring text = AnsiToWide(caption);
     static wchar_t none[] = L"";
     TCITEMW item = {};
@@ -235,31 +290,40 @@ bool TabStrip::TabSetCaption(int index, const std::string& caption) {
     return done;
 }
 
-std::string TabStrip::TabCaption(int index) const {
-    if (!impl->window || index < 0 || index >= TabCount()) return std::string();
+std::string TabStrip::TabCaption(int index) const
+{
+    if (!impl->window || index < 0 || index >= TabCount())
+        return std::string();
     wchar_t buffer[1024] = {};
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
     item.pszText = buffer;
     item.cchTextMax = (int)(sizeof(buffer) / sizeof(buffer[0]));
-    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item)) return std::string();
+    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item))
+        return std::string();
     return WideToAnsi(item.pszText ? item.pszText : buffer);
 }
 
-bool TabStrip::TabSetTooltip(int index, const std::string& tooltip) {
-    if (index < 0 || index >= TabCount()) return false;
+bool TabStrip::TabSetTooltip(int index, const std::string& tooltip)
+{
+    if (index < 0 || index >= TabCount())
+        return false;
     impl->pages[index].tooltip = tooltip;
     impl->RefreshTooltips();
     return true;
 }
 
-std::string TabStrip::TabTooltip(int index) const {
-    if (index < 0 || index >= TabCount()) return std::string();
+std::string TabStrip::TabTooltip(int index) const
+{
+    if (index < 0 || index >= TabCount())
+        return std::string();
     return impl->pages[index].tooltip;
 }
 
-bool TabStrip::TabSetImages(int index, int image1, int image2, int image3) {
-    if (!impl->window || index < 0 || index >= TabCount()) return false;
+bool TabStrip::TabSetImages(int index, int image1, int image2, int image3)
+{
+    if (!impl->window || index < 0 || index >= TabCount())
+        return false;
     Impl::Page& page = impl->pages[index];
     page.images[0] = image1;
     page.images[1] = image2;
@@ -268,21 +332,28 @@ bool TabStrip::TabSetImages(int index, int image1, int image2, int image3) {
     return true;
 }
 
-int TabStrip::TabImage(int index) const {
-    if (!impl->window || index < 0 || index >= TabCount()) return -1;
+int TabStrip::TabImage(int index) const
+{
+    if (!impl->window || index < 0 || index >= TabCount())
+        return -1;
     TCITEMW item = {};
     item.mask = TCIF_IMAGE;
-    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item)) return -1;
+    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item))
+        return -1;
     return item.iImage;
 }
 
-int TabStrip::CurrentPage() const {
-    if (!impl->window) return -1;
+int TabStrip::CurrentPage() const
+{
+    if (!impl->window)
+        return -1;
     return (int)SendMessageW(impl->window, TCM_GETCURSEL, 0, 0);
 }
 
-void TabStrip::SetCurrentPage(int index) {
-    if (!impl->window || index < 0 || index >= TabCount()) return;
+void TabStrip::SetCurrentPage(int index)
+{
+    if (!impl->window || index < 0 || index >= TabCount())
+        return;
     SendMessageW(impl->window, TCM_SETCURSEL, index, 0);
     impl->RefreshTooltips();  // selecting can scroll the headers
     if (impl->events.currentChanged) {
@@ -291,21 +362,35 @@ void TabStrip::SetCurrentPage(int index) {
     }
 }
 
-ByteSet TabStrip::HeaderImageList() const { return ImageListToBytes(impl->images.list); }
+ByteSet TabStrip::HeaderImageList() const
+{
+    return ImageListToBytes(impl->images.list);
+}
 
-bool TabStrip::SetHeaderImageList(const ByteSet& bytes) {
+bool TabStrip::SetHeaderImageList(const ByteSet& bytes)
+{
     HIMAGELIST list = ImageListFromBytes(bytes);
-    if (!list) return false;
-    if (impl->window) SendMessageW(impl->window, TCM_SETIMAGELIST, 0, (LPARAM)list);
+    if (!list)
+        return false;
+    if (impl->window)
+        SendMessageW(impl->window, TCM_SETIMAGELIST, 0, (LPARAM)list);
     impl->images.Reset(list);
-    if (impl->window) InvalidateRect(impl->window, nullptr, TRUE);
+    if (impl->window)
+        InvalidateRect(impl->window, nullptr, TRUE);
     return true;
 }
 
-int TabStrip::HeaderImageCount() const {
+int TabStrip::HeaderImageCount() const
+{
     return impl->images.list ? ImageList_GetImageCount(impl->images.list) : 0;
 }
 
-void TabStrip::SetBounds(const RECT& rect) { SetChildWindowBounds(impl->window, rect); }
+void TabStrip::SetBounds(const RECT& rect)
+{
+    SetChildWindowBounds(impl->window, rect);
+}
 
-RECT TabStrip::Bounds() const { return ChildWindowBounds(impl->window); }
+RECT TabStrip::Bounds() const
+{
+    return ChildWindowBounds(impl->window);
+}

@@ -9,16 +9,15 @@
 #include <memory>
 #include <string>
 
-
 #include "platform/image_list.h"
 #include "platform/types.h"
 
 class TabStrip {
 public:
     struct Events {
-        std::function<void()> currentChanged;                // unit event 0
-        std::function<void(int index)> headerPressed;        // unit event 2: left button down, before selecting
-        std::function<void(int index)> headerRightReleased;  // unit event 4
+        std::function<void()> currentChanged;                        // unit event 0
+        std::function<void(int index)> headerPressed;                // unit event 2: left button down, before selecting
+        std::function<void(int index)> headerRightReleased;          // unit event 4
         std::function<void(int x, int y, int flags)> doubleClicked;  // unit event -3
     };
 
@@ -39,20 +38,20 @@ public:
     bool TabDelete(int index);
     bool TabSetCaption(int index, const std::string& caption);
     std::string TabCaption(int index) const;
-    bool TabSetTooltip(int index, const std::string& tooltip);   // multi-line with CR LF
+    bool TabSetTooltip(int index, const std::string& tooltip);  // multi-line with CR LF
     std::string TabTooltip(int index) const;
     bool TabSetImages(int index, int image1, int image2, int image3);
-    int TabImage(int index) const;            // the image the header shows
+    int TabImage(int index) const;  // the image the header shows
 
-    int CurrentPage() const;                  // -1 when there is no page
-    void SetCurrentPage(int index);           // selects and raises currentChanged
+    int CurrentPage() const;         // -1 when there is no page
+    void SetCurrentPage(int index);  // selects and raises currentChanged
 
-    ByteSet HeaderImageList() const;          // the image list as bytes
+    ByteSet HeaderImageList() const;  // the image list as bytes
     bool SetHeaderImageList(const ByteSet& bytes);
     int HeaderImageCount() const;
 
     void SetBounds(const RECT& rect);
-    RECT Bounds() const;                      // parent client pixels
+    RECT Bounds() const;  // parent client pixels
 
 private:
     TabStrip();

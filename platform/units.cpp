@@ -23,15 +23,19 @@ const UINT MENU_ITEM_ID_BASE = 0xA000;
 int Modifiers()
 {
     int flags = 0;
-    if (GetKeyState(VK_SHIFT) < 0) flags |= 1;
-    if (GetKeyState(VK_CONTROL) < 0) flags |= 2;
-    if (GetKeyState(VK_MENU) < 0) flags |= 4;
+    if (GetKeyState(VK_SHIFT) < 0)
+        flags |= 1;
+    if (GetKeyState(VK_CONTROL) < 0)
+        flags |= 2;
+    if (GetKeyState(VK_MENU) < 0)
+        flags |= 4;
     return flags;
 }
 
 EventArgs MouseArgs(WPARAM wParam, LPARAM lParam)
 {
-    return EventArgs{{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), static_cast<int>(wParam)}};
+    return EventArgs{
+        {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), static_cast<int>(wParam)}};
 }
 
 Text WindowText(HWND hwnd)
@@ -51,7 +55,8 @@ HFONT UnitFont(const Unit& unit)
 LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
-    if (!unit) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!unit)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     WNDPROC base = unit->baseProc;
 
     switch (message) {
@@ -84,7 +89,8 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_NCDESTROY: {
         RemovePropA(hwnd, UNIT_PROPERTY);
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-        if (unit->window == hwnd) unit->window = nullptr;
+        if (unit->window == hwnd)
+            unit->window = nullptr;
         return CallWindowProcA(base, hwnd, message, wParam, lParam);
     }
     default:
@@ -95,12 +101,23 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     // placed by the click, the text after the key).
     LRESULT result = CallWindowProcA(base, hwnd, message, wParam, lParam);
     switch (message) {
-    case WM_LBUTTONDOWN: RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam)); break;
-    case WM_LBUTTONUP: RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_UP, MouseArgs(wParam, lParam)); break;
-    case WM_LBUTTONDBLCLK: RaiseUnitEvent(*unit, UNIT_EVENT_DOUBLE_CLICK, MouseArgs(wParam, lParam)); break;
-    case WM_KILLFOCUS: RaiseUnitEvent(*unit, UNIT_EVENT_FOCUS_LOST); break;
-    case WM_KEYUP: RaiseUnitEvent(*unit, UNIT_EVENT_KEY_UP, EventArgs{{static_cast<int>(wParam), Modifiers()}}); break;
-    default: break;
+    case WM_LBUTTONDOWN:
+        RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam));
+        break;
+    case WM_LBUTTONUP:
+        RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_UP, MouseArgs(wParam, lParam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        RaiseUnitEvent(*unit, UNIT_EVENT_DOUBLE_CLICK, MouseArgs(wParam, lParam));
+        break;
+    case WM_KILLFOCUS:
+        RaiseUnitEvent(*unit, UNIT_EVENT_FOCUS_LOST);
+        break;
+    case WM_KEYUP:
+        RaiseUnitEvent(*unit, UNIT_EVENT_KEY_UP, EventArgs{{static_cast<int>(wParam), Modifiers()}});
+        break;
+    default:
+        break;
     }
     return result;
 }
@@ -117,7 +134,8 @@ LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
     if (unit && unit->form) {
         LRESULT result = 0;
-        if (message != WM_TIMER && HandleUnitMessage(*unit->form, hwnd, message, wParam, lParam, result)) return result;
+        if (message != WM_TIMER && HandleUnitMessage(*unit->form, hwnd, message, wParam, lParam, result))
+            return result;
         if (message == WM_ERASEBKGND) {
             RECT client;
             GetClientRect(hwnd, &client);
@@ -126,7 +144,8 @@ LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         if (message == WM_NCDESTROY) {
             RemovePropA(hwnd, UNIT_PROPERTY);
-            if (unit->window == hwnd) unit->window = nullptr;
+            if (unit->window == hwnd)
+                unit->window = nullptr;
         }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -135,7 +154,8 @@ LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 bool RegisterPanelClass()
 {
     static bool registered = false;
-    if (registered) return true;
+    if (registered)
+        return true;
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
@@ -163,11 +183,13 @@ void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
             DrawTextA(dc, text.c_str(), -1, &measure, flags | DT_CALCRECT);
             int textHeight = measure.bottom - measure.top;
             int room = rect.bottom - rect.top;
-            if (textHeight < room) rect.top += (room - textHeight) / 2;
+            if (textHeight < room)
+                rect.top += (room - textHeight) / 2;
         }
     } else {
         flags |= DT_SINGLELINE;
-        if (data.vCentre) flags |= DT_VCENTER;
+        if (data.vCentre)
+            flags |= DT_VCENTER;
     }
     DrawTextA(dc, text.c_str(), -1, &rect, flags);
     SelectObject(dc, oldFont);
@@ -189,7 +211,8 @@ void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
         break;
     }
     case UnitKind::PicBtn: {
-        if (!unit.bitmap) break;
+        if (!unit.bitmap)
+            break;
         BITMAP info = {};
         GetObjectA(unit.bitmap.Get(), sizeof(info), &info);
         int x = (rect.right - rect.left - info.bmWidth) / 2;
@@ -213,18 +236,24 @@ void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
 
 LPCSTR CursorOf(const Unit& unit)
 {
-    if (unit.kind == UnitKind::HyperLinker) return IDC_HAND;
+    if (unit.kind == UnitKind::HyperLinker)
+        return IDC_HAND;
     switch (unit.data->cursor) {
-    case UnitCursor::SizeWE: return IDC_SIZEWE;
-    case UnitCursor::SizeNS: return IDC_SIZENS;
-    case UnitCursor::Hand: return IDC_HAND;
-    default: return nullptr;
+    case UnitCursor::SizeWE:
+        return IDC_SIZEWE;
+    case UnitCursor::SizeNS:
+        return IDC_SIZENS;
+    case UnitCursor::Hand:
+        return IDC_HAND;
+    default:
+        return nullptr;
     }
 }
 
 HWND ContainerWindow(Form& form, const UnitData& data)
 {
-    if (data.container.empty()) return form.window;
+    if (data.container.empty())
+        return form.window;
     const UnitData* holder = form.data->UnitByRole(data.container);
     Unit* unit = holder ? form.FindUnit(holder->id) : nullptr;
     return unit && unit->window ? unit->window : form.window;
@@ -235,7 +264,8 @@ void CreateMenuUnit(Form& form, Unit& unit)
     unit.menuOwner.Reset(CreatePopupMenu());
     unit.menu = unit.menuOwner.Get();
     for (const UnitData& item : form.data->units) {
-        if (item.kind != UnitKind::MenuItem || item.menu != unit.id) continue;
+        if (item.kind != UnitKind::MenuItem || item.menu != unit.id)
+            continue;
         if (item.separator) {
             AppendMenuA(unit.menu, MF_SEPARATOR, 0, nullptr);
             continue;
@@ -269,9 +299,12 @@ void CreateUnit(Form& form, const UnitData& data)
 
     RECT rect = {data.x, data.y, data.x + data.width, data.y + data.height};
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-    if (!data.hidden) style |= WS_VISIBLE;
-    if (data.disabled) style |= WS_DISABLED;
-    if (data.tabStop) style |= WS_TABSTOP;
+    if (!data.hidden)
+        style |= WS_VISIBLE;
+    if (data.disabled)
+        style |= WS_DISABLED;
+    if (data.tabStop)
+        style |= WS_TABSTOP;
     DWORD exStyle = 0;
     const char* className = nullptr;
     Text text = data.caption;
@@ -284,7 +317,8 @@ void CreateUnit(Form& form, const UnitData& data)
         return;
     case UnitKind::Timer:
         unit.interval = data.interval;
-        if (unit.interval > 0) SetTimer(form.window, TIMER_ID_BASE + unit.id, static_cast<UINT>(unit.interval), nullptr);
+        if (unit.interval > 0)
+            SetTimer(form.window, TIMER_ID_BASE + unit.id, static_cast<UINT>(unit.interval), nullptr);
         return;
     case UnitKind::HtmlViewer:
         CreateHtmlViewer(unit, unit.container, rect);
@@ -295,18 +329,27 @@ void CreateUnit(Form& form, const UnitData& data)
     case UnitKind::EditBox:
         className = "EDIT";
         text = data.content;
-        if (data.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-        else style |= ES_AUTOHSCROLL;
-        if (data.vScroll) style |= WS_VSCROLL;
-        if (data.readOnly) style |= ES_READONLY;
-        if (data.border == EditBorder::Default) exStyle |= WS_EX_CLIENTEDGE;
-        else if (data.border == EditBorder::Single) style |= WS_BORDER;
+        if (data.multiLine)
+            style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+        else
+            style |= ES_AUTOHSCROLL;
+        if (data.vScroll)
+            style |= WS_VSCROLL;
+        if (data.readOnly)
+            style |= ES_READONLY;
+        if (data.border == EditBorder::Default)
+            exStyle |= WS_EX_CLIENTEDGE;
+        else if (data.border == EditBorder::Single)
+            style |= WS_BORDER;
         break;
     case UnitKind::Label:
         className = "STATIC";
-        style |= data.align == TextAlign::Right ? SS_RIGHT : data.align == TextAlign::Centre ? SS_CENTER
-                 : data.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-        if (data.vCentre) style |= SS_CENTERIMAGE;
+        style |= data.align == TextAlign::Right ? SS_RIGHT
+            : data.align == TextAlign::Centre   ? SS_CENTER
+            : data.wordWrap                     ? SS_LEFT
+                                                : SS_LEFTNOWORDWRAP;
+        if (data.vCentre)
+            style |= SS_CENTERIMAGE;
         style |= SS_NOPREFIX;
         break;
     case UnitKind::TransLabel:
@@ -341,7 +384,8 @@ void CreateUnit(Form& form, const UnitData& data)
         style |= BS_AUTORADIOBUTTON | (data.flat ? BS_FLAT : 0);
         break;
     case UnitKind::DrawPanel:
-        if (!RegisterPanelClass()) return;
+        if (!RegisterPanelClass())
+            return;
         className = PANEL_CLASS_NAME;
         text.clear();
         style |= WS_CLIPCHILDREN;
@@ -354,7 +398,8 @@ void CreateUnit(Form& form, const UnitData& data)
     if (data.kind == UnitKind::PicBox && !data.picture.empty()) {
         ByteSet bytes = PictureBytes(data.picture);
         unit.icon.Reset(DecodeIcon(bytes, std::min(data.width, data.height) >= 32 ? 32 : 16));
-        if (!unit.icon) unit.bitmap.Reset(DecodePictureBitmap(bytes, GetSysColor(COLOR_BTNFACE)));
+        if (!unit.icon)
+            unit.bitmap.Reset(DecodePictureBitmap(bytes, GetSysColor(COLOR_BTNFACE)));
         style |= unit.icon ? SS_ICON : unit.bitmap ? SS_BITMAP : 0;
     }
     if (data.kind == UnitKind::PicBtn && !data.picture.empty()) {
@@ -362,10 +407,11 @@ void CreateUnit(Form& form, const UnitData& data)
         unit.bitmap.Reset(DecodePictureBitmap(PictureBytes(data.picture), key));
     }
 
-    unit.window = CreateWindowExA(exStyle, className, text.c_str(), style, rect.left, rect.top, data.width,
-                                  data.height, unit.container, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
+    unit.window = CreateWindowExA(exStyle, className, text.c_str(), style, rect.left, rect.top, data.width, data.height,
+                                  unit.container, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(unit.id)),
                                   GetModuleHandleA(nullptr), nullptr);
-    if (!unit.window) return;
+    if (!unit.window)
+        return;
     if (data.kind == UnitKind::DrawPanel) {
         SetPropA(unit.window, UNIT_PROPERTY, &unit);
     } else {
@@ -377,9 +423,11 @@ void CreateUnit(Form& form, const UnitData& data)
         // the single-line frame comes back by setting the styles again afterwards.
         SetWindowLongA(unit.window, GWL_EXSTYLE, GetWindowLongA(unit.window, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
         SetWindowLongA(unit.window, GWL_STYLE, GetWindowLongA(unit.window, GWL_STYLE) | WS_BORDER);
-        SetWindowPos(unit.window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(unit.window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    if (unit.icon) SendMessageA(unit.window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(unit.icon.Get()));
+    if (unit.icon)
+        SendMessageA(unit.window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(unit.icon.Get()));
     else if (data.kind == UnitKind::PicBox && unit.bitmap)
         SendMessageA(unit.window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(unit.bitmap.Get()));
     if ((data.kind == UnitKind::CheckBox || data.kind == UnitKind::RadioBox) && data.checked)
@@ -398,15 +446,18 @@ void CreateUnits(Form& form)
     // Units stand in their containers, so the containers come first; among siblings the
     // stored order is the Z order, the first on top.
     for (const UnitData& data : form.data->units)
-        if (data.container.empty() && data.kind != UnitKind::MenuItem) CreateUnit(form, data);
+        if (data.container.empty() && data.kind != UnitKind::MenuItem)
+            CreateUnit(form, data);
     for (const UnitData& data : form.data->units)
-        if (!data.container.empty() && data.kind != UnitKind::MenuItem) CreateUnit(form, data);
+        if (!data.container.empty() && data.kind != UnitKind::MenuItem)
+            CreateUnit(form, data);
 }
 
 void DestroyUnitWindows(Form& form)
 {
     for (auto& unit : form.units) {
-        if (unit->kind == UnitKind::Timer && unit->interval > 0) KillTimer(form.window, TIMER_ID_BASE + unit->id);
+        if (unit->kind == UnitKind::Timer && unit->interval > 0)
+            KillTimer(form.window, TIMER_ID_BASE + unit->id);
         unit->interval = 0;
         unit->webView.reset();
         unit->tabStrip.reset();
@@ -417,7 +468,8 @@ HBRUSH ContainerBrush(Form& form, HWND container, HWND control, HDC hdc)
 {
     if (container && container != form.window) {
         Unit* panel = form.FindUnitByWindow(container);
-        if (panel && panel->backBrush) return static_cast<HBRUSH>(panel->backBrush.Get());
+        if (panel && panel->backBrush)
+            return static_cast<HBRUSH>(panel->backBrush.Get());
     }
     // The form's brush may be its tiled picture: line the tiles up with the form's own.
     POINT origin = {0, 0};
@@ -432,15 +484,18 @@ bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, 
     case WM_COMMAND: {
         if (lParam == 0) {
             UINT id = LOWORD(wParam);
-            if (HIWORD(wParam) != 0 || id < MENU_ITEM_ID_BASE) return false;
+            if (HIWORD(wParam) != 0 || id < MENU_ITEM_ID_BASE)
+                return false;
             Unit* item = form.FindUnit(id - MENU_ITEM_ID_BASE);
-            if (!item || item->kind != UnitKind::MenuItem) return false;
+            if (!item || item->kind != UnitKind::MenuItem)
+                return false;
             RaiseUnitEvent(*item, UNIT_EVENT_CLICKED);
             result = 0;
             return true;
         }
         Unit* unit = form.FindUnitByWindow(reinterpret_cast<HWND>(lParam));
-        if (!unit) return false;
+        if (!unit)
+            return false;
         if (HIWORD(wParam) == BN_CLICKED &&
             (unit->kind == UnitKind::Button || unit->kind == UnitKind::CheckBox || unit->kind == UnitKind::RadioBox ||
              unit->kind == UnitKind::PicBtn))
@@ -451,7 +506,8 @@ bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, 
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         Unit* unit = form.FindUnitByWindow(reinterpret_cast<HWND>(lParam));
-        if (!unit || unit->kind == UnitKind::EditBox || unit->kind == UnitKind::Button) return false;
+        if (!unit || unit->kind == UnitKind::EditBox || unit->kind == UnitKind::Button)
+            return false;
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, unit->hasTextColour ? unit->textColour : GetSysColor(COLOR_WINDOWTEXT));
         SetBkMode(dc, TRANSPARENT);
@@ -461,7 +517,8 @@ bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, 
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         Unit* unit = item ? form.FindUnitByWindow(item->hwndItem) : nullptr;
-        if (!unit) return false;
+        if (!unit)
+            return false;
         DrawOwnerDrawn(*unit, *item);
         result = TRUE;
         return true;
@@ -469,15 +526,18 @@ bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, 
     case WM_SETCURSOR: {
         Unit* unit = form.FindUnitByWindow(reinterpret_cast<HWND>(wParam));
         LPCSTR cursor = unit ? CursorOf(*unit) : nullptr;
-        if (!cursor || LOWORD(lParam) != HTCLIENT) return false;
+        if (!cursor || LOWORD(lParam) != HTCLIENT)
+            return false;
         SetCursor(LoadCursor(nullptr, cursor));
         result = TRUE;
         return true;
     }
     case WM_TIMER: {
-        if (wParam < TIMER_ID_BASE || wParam > TIMER_ID_BASE + 0xFFFF || container != form.window) return false;
+        if (wParam < TIMER_ID_BASE || wParam > TIMER_ID_BASE + 0xFFFF || container != form.window)
+            return false;
         Unit* unit = form.FindUnit(static_cast<uint32_t>(wParam - TIMER_ID_BASE));
-        if (!unit || unit->kind != UnitKind::Timer) return false;
+        if (!unit || unit->kind != UnitKind::Timer)
+            return false;
         RaiseUnitEvent(*unit, UNIT_EVENT_TIMER_TICK);
         result = 0;
         return true;
@@ -490,7 +550,8 @@ bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, 
 RECT UnitRect(const Unit& unit)
 {
     RECT rect = {};
-    if (!unit.window) return rect;
+    if (!unit.window)
+        return rect;
     GetWindowRect(unit.window, &rect);
     MapWindowPoints(HWND_DESKTOP, unit.container, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
@@ -499,8 +560,10 @@ RECT UnitRect(const Unit& unit)
 bool SetUnitRect(Unit& unit, const RECT& rect)
 {
     RECT r = rect;
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
     if (unit.webView) {
         unit.webView->SetBounds(r);
         return true;
@@ -509,7 +572,8 @@ bool SetUnitRect(Unit& unit, const RECT& rect)
         unit.tabStrip->SetBounds(r);
         return true;
     }
-    if (!unit.window) return false;
+    if (!unit.window)
+        return false;
     return SetWindowPos(unit.window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                         SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
@@ -519,32 +583,44 @@ PropertyValue ReadProperty(Unit& unit, UnitProperty property)
     bool handled = false;
     if (unit.kind == UnitKind::HtmlViewer) {
         PropertyValue value = ReadHtmlViewerProperty(unit, property, handled);
-        if (handled) return value;
+        if (handled)
+            return value;
     }
     if (unit.kind == UnitKind::PageControl) {
         PropertyValue value = ReadPageControlProperty(unit, property, handled);
-        if (handled) return value;
+        if (handled)
+            return value;
     }
-    if (unit.kind == UnitKind::Timer) return property == UnitProperty::Interval ? PropertyValue(unit.interval) : PropertyValue();
-    if (!IsWindowedKind(unit.kind) || !unit.window) return PropertyValue();
+    if (unit.kind == UnitKind::Timer)
+        return property == UnitProperty::Interval ? PropertyValue(unit.interval) : PropertyValue();
+    if (!IsWindowedKind(unit.kind) || !unit.window)
+        return PropertyValue();
 
     RECT rect = UnitRect(unit);
     LONG style = GetWindowLongA(unit.window, GWL_STYLE);
     switch (property) {
-    case UnitProperty::Left: return static_cast<int>(rect.left);
-    case UnitProperty::Top: return static_cast<int>(rect.top);
-    case UnitProperty::Width: return static_cast<int>(rect.right - rect.left);
-    case UnitProperty::Height: return static_cast<int>(rect.bottom - rect.top);
-    case UnitProperty::Visible: return (style & WS_VISIBLE) != 0;
-    case UnitProperty::Enabled: return (style & WS_DISABLED) == 0;
+    case UnitProperty::Left:
+        return static_cast<int>(rect.left);
+    case UnitProperty::Top:
+        return static_cast<int>(rect.top);
+    case UnitProperty::Width:
+        return static_cast<int>(rect.right - rect.left);
+    case UnitProperty::Height:
+        return static_cast<int>(rect.bottom - rect.top);
+    case UnitProperty::Visible:
+        return (style & WS_VISIBLE) != 0;
+    case UnitProperty::Enabled:
+        return (style & WS_DISABLED) == 0;
     case UnitProperty::Caption:
     case UnitProperty::Content:
-        if (unit.kind == UnitKind::DrawPanel || unit.kind == UnitKind::PicBox || unit.kind == UnitKind::PicBtn) break;
+        if (unit.kind == UnitKind::DrawPanel || unit.kind == UnitKind::PicBox || unit.kind == UnitKind::PicBtn)
+            break;
         return WindowText(unit.window);
     case UnitProperty::TextColour:
         return static_cast<int>(unit.hasTextColour ? unit.textColour : GetSysColor(COLOR_WINDOWTEXT));
     case UnitProperty::BackColour:
-        if (unit.kind == UnitKind::DrawPanel) return static_cast<int>(unit.backColour);
+        if (unit.kind == UnitKind::DrawPanel)
+            return static_cast<int>(unit.backColour);
         break;
     case UnitProperty::Checked:
         if (unit.kind == UnitKind::CheckBox || unit.kind == UnitKind::RadioBox)
@@ -552,7 +628,8 @@ PropertyValue ReadProperty(Unit& unit, UnitProperty property)
         break;
     case UnitProperty::SelectionStart:
     case UnitProperty::SelectionLength: {
-        if (unit.kind != UnitKind::EditBox) break;
+        if (unit.kind != UnitKind::EditBox)
+            break;
         DWORD start = 0, end = 0;
         SendMessageA(unit.window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         return property == UnitProperty::SelectionStart ? static_cast<int>(start) : static_cast<int>(end - start);
@@ -568,21 +645,26 @@ bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value
     bool handled = false;
     if (unit.kind == UnitKind::HtmlViewer) {
         bool done = WriteHtmlViewerProperty(unit, property, value, handled);
-        if (handled) return done;
+        if (handled)
+            return done;
     }
     if (unit.kind == UnitKind::PageControl) {
         bool done = WritePageControlProperty(unit, property, value, handled);
-        if (handled) return done;
+        if (handled)
+            return done;
     }
     if (unit.kind == UnitKind::Timer) {
-        if (property != UnitProperty::Interval) return false;
+        if (property != UnitProperty::Interval)
+            return false;
         HWND owner = unit.form->window;
         KillTimer(owner, TIMER_ID_BASE + unit.id);
         unit.interval = std::max(value.Number(), 0);
-        if (unit.interval > 0) SetTimer(owner, TIMER_ID_BASE + unit.id, static_cast<UINT>(unit.interval), nullptr);
+        if (unit.interval > 0)
+            SetTimer(owner, TIMER_ID_BASE + unit.id, static_cast<UINT>(unit.interval), nullptr);
         return true;
     }
-    if (!IsWindowedKind(unit.kind) || !unit.window) return false;
+    if (!IsWindowedKind(unit.kind) || !unit.window)
+        return false;
 
     RECT rect = UnitRect(unit);
     switch (property) {
@@ -606,7 +688,8 @@ bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value
         return true;
     case UnitProperty::Caption:
     case UnitProperty::Content: {
-        if (unit.kind == UnitKind::DrawPanel || unit.kind == UnitKind::PicBox || unit.kind == UnitKind::PicBtn) return false;
+        if (unit.kind == UnitKind::DrawPanel || unit.kind == UnitKind::PicBox || unit.kind == UnitKind::PicBtn)
+            return false;
         bool done = SetWindowTextA(unit.window, value.AsText().c_str()) != FALSE;
         // A see-through label leaves the old text behind unless what lies under it is
         // painted again.
@@ -620,18 +703,21 @@ bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value
         InvalidateRect(unit.window, nullptr, TRUE);
         return true;
     case UnitProperty::BackColour:
-        if (unit.kind != UnitKind::DrawPanel) return false;
+        if (unit.kind != UnitKind::DrawPanel)
+            return false;
         unit.backColour = static_cast<COLORREF>(value.Number()) & 0xFFFFFF;
         unit.backBrush.Reset(CreateSolidBrush(unit.backColour));
         RedrawWindow(unit.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return true;
     case UnitProperty::Checked:
-        if (unit.kind != UnitKind::CheckBox && unit.kind != UnitKind::RadioBox) return false;
+        if (unit.kind != UnitKind::CheckBox && unit.kind != UnitKind::RadioBox)
+            return false;
         SendMessageA(unit.window, BM_SETCHECK, value.Number() ? BST_CHECKED : BST_UNCHECKED, 0);
         return true;
     case UnitProperty::SelectionStart:
     case UnitProperty::SelectionLength: {
-        if (unit.kind != UnitKind::EditBox) return false;
+        if (unit.kind != UnitKind::EditBox)
+            return false;
         DWORD start = 0, end = 0;
         SendMessageA(unit.window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         int length = GetWindowTextLengthA(unit.window);

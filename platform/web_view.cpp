@@ -25,7 +25,8 @@ const DWORD NEW_WINDOW_PAIR_MS = 1000;
 
 LONG hostObjectCount = 0;
 
-std::vector<WebView*>& LiveViews() {
+std::vector<WebView*>& LiveViews()
+{
     static std::vector<WebView*> views;
     return views;
 }
@@ -39,15 +40,25 @@ public:
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR Get() const { return value; }
-    BSTR* Out() { SysFreeString(value); value = nullptr; return &value; }
+    BSTR* Out()
+    {
+        SysFreeString(value);
+        value = nullptr;
+        return &value;
+    }
+
 private:
     BSTR value = nullptr;
 };
 
 // The one text argument of TitleChange and StatusTextChange; a by-reference BSTR is
 // accepted as well, since callers other than the control may pass one.
-bool ReadTextArgument(const VARIANTARG& arg, std::string& text) {
-    if (arg.vt == VT_BSTR) { text = WideToAnsi(arg.bstrVal, (int)SysStringLen(arg.bstrVal)); return true; }
+bool ReadTextArgument(const VARIANTARG& arg, std::string& text)
+{
+    if (arg.vt == VT_BSTR) {
+        text = WideToAnsi(arg.bstrVal, (int)SysStringLen(arg.bstrVal));
+        return true;
+    }
     if (arg.vt == (VT_BSTR | VT_BYREF) && arg.pbstrVal) {
         text = WideToAnsi(*arg.pbstrVal, (int)SysStringLen(*arg.pbstrVal));
         return true;
@@ -62,38 +73,56 @@ bool ReadTextArgument(const VARIANTARG& arg, std::string& text) {
 // the link and every later call answers as if there were no host.
 class WebViewSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
-    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window) {
+    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window)
+    {
         InterlockedIncrement(&hostObjectCount);
     }
-    void Detach() { owner = nullptr; window = nullptr; activeObject.Reset(); }
+    void Detach()
+    {
+        owner = nullptr;
+        window = nullptr;
+        activeObject.Reset();
+    }
     IOleInPlaceActiveObject* ActiveObject() const { return activeObject.Get(); }
 
     // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
         *object = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IOleClientSite) *object = static_cast<IOleClientSite*>(this);
-        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) *object = static_cast<IOleInPlaceSite*>(this);
-        else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) *object = static_cast<IOleInPlaceFrame*>(this);
-        else return E_NOINTERFACE;
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+            *object = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite)
+            *object = static_cast<IOleInPlaceSite*>(this);
+        else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame)
+            *object = static_cast<IOleInPlaceFrame*>(this);
+        else
+            return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
-    STDMETHODIMP_(ULONG) Release() override {
+    STDMETHODIMP_(ULONG) Release() override
+    {
         LONG left = InterlockedDecrement(&refs);
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
-        if (moniker) *moniker = nullptr;
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override
+    {
+        if (moniker)
+            *moniker = nullptr;
         return E_NOTIMPL;
     }
-    STDMETHODIMP GetContainer(IOleContainer** container) override {
-        if (container) *container = nullptr;
+    STDMETHODIMP GetContainer(IOleContainer** container) override
+    {
+        if (container)
+            *container = nullptr;
         return E_NOINTERFACE;
     }
     STDMETHODIMP ShowObject() override { return S_OK; }
@@ -101,8 +130,10 @@ public:
     STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
 
     // IOleWindow (shared by the in-place site and the frame)
-    STDMETHODIMP GetWindow(HWND* result) override {
-        if (!result) return E_POINTER;
+    STDMETHODIMP GetWindow(HWND* result) override
+    {
+        if (!result)
+            return E_POINTER;
         *result = window;
         return window ? S_OK : E_FAIL;
     }
@@ -112,14 +143,22 @@ public:
     STDMETHODIMP CanInPlaceActivate() override { return window ? S_OK : S_FALSE; }
     STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnUIActivate() override { return S_OK; }
-    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
-                                  LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
-        if (frame) { *frame = this; AddRef(); }
-        if (document) *document = nullptr;
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                  LPRECT clip, LPOLEINPLACEFRAMEINFO info) override
+    {
+        if (frame) {
+            *frame = this;
+            AddRef();
+        }
+        if (document)
+            *document = nullptr;
         RECT client = {};
-        if (window) GetClientRect(window, &client);
-        if (position) *position = client;
-        if (clip) *clip = client;
+        if (window)
+            GetClientRect(window, &client);
+        if (position)
+            *position = client;
+        if (clip)
+            *clip = client;
         if (info) {
             info->fMDIApp = FALSE;
             info->hwndFrame = window ? GetAncestor(window, GA_ROOT) : nullptr;
@@ -130,10 +169,15 @@ public:
     }
     STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
     STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
-    STDMETHODIMP OnInPlaceDeactivate() override { activeObject.Reset(); return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override
+    {
+        activeObject.Reset();
+        return S_OK;
+    }
     STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
     STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
-    STDMETHODIMP OnPosRectChange(LPCRECT rect) override {
+    STDMETHODIMP OnPosRectChange(LPCRECT rect) override
+    {
         // The control asks for a new rectangle; it lives in our window, so it gets ours.
         ComPtr<IOleInPlaceObject> inPlace;
         if (owner && rect && window && InPlaceObject(inPlace)) {
@@ -148,7 +192,8 @@ public:
     STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
     STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
-    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
+    STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override
+    {
         activeObject = owner ? object : nullptr;
         return S_OK;
     }
@@ -165,7 +210,8 @@ public:
 
 private:
     ~WebViewSite() { InterlockedDecrement(&hostObjectCount); }
-    bool InPlaceObject(ComPtr<IOleInPlaceObject>& result) {
+    bool InPlaceObject(ComPtr<IOleInPlaceObject>& result)
+    {
         return inPlaceObjectSource && inPlaceObjectSource(result) && result;
     }
 
@@ -181,8 +227,10 @@ public:
     explicit WebViewEventSink(WebView* owner) : owner(owner) { InterlockedIncrement(&hostObjectCount); }
     void Detach() { owner = nullptr; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
         *object = nullptr;
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2) {
             *object = static_cast<IDispatch*>(this);
@@ -192,21 +240,28 @@ public:
         return E_NOINTERFACE;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
-    STDMETHODIMP_(ULONG) Release() override {
+    STDMETHODIMP_(ULONG) Release() override
+    {
         LONG left = InterlockedDecrement(&refs);
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count) *count = 0;
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        if (count)
+            *count = 0;
         return S_OK;
     }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        if (info)
+            *info = nullptr;
         return E_NOTIMPL;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    STDMETHODIMP Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
         return owner ? owner->InvokeEvent(dispId, params) : S_OK;
     }
 
@@ -245,12 +300,17 @@ struct WebView::Host {
     static bool RegisterWindowClass();
 };
 
-void WebView::Host::Teardown() {
+void WebView::Host::Teardown()
+{
     if (connectionPoint) {
         connectionPoint->Unadvise(adviseCookie);
         connectionPoint.Reset();
     }
-    if (sink) { sink->Detach(); sink->Release(); sink = nullptr; }
+    if (sink) {
+        sink->Detach();
+        sink->Release();
+        sink = nullptr;
+    }
     // Deactivate before closing: Close on an active object leaves its windows behind
     // on some versions of the control.
     if (inPlaceObject) {
@@ -263,21 +323,29 @@ void WebView::Host::Teardown() {
         oleObject->SetClientSite(nullptr);
         oleObject.Reset();
     }
-    if (site) { site->Detach(); site->Release(); site = nullptr; }
+    if (site) {
+        site->Detach();
+        site->Release();
+        site = nullptr;
+    }
 }
 
-void WebView::Host::FitControl() {
-    if (!inPlaceObject || !window) return;
+void WebView::Host::FitControl()
+{
+    if (!inPlaceObject || !window)
+        return;
     RECT client;
     GetClientRect(window, &client);
     inPlaceObject->SetObjectRects(&client, &client);
 }
 
-LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_SIZE:
-        if (host) host->FitControl();
+        if (host)
+            host->FitControl();
         return 0;
     case WM_SETFOCUS:
         // Focus given to the host belongs to the page inside it.
@@ -292,16 +360,19 @@ LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wPa
     case WM_DESTROY:
         // The parent can go first and take our window with it; the control must not
         // outlive the window it was activated in.
-        if (host) host->Teardown();
+        if (host)
+            host->Teardown();
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool WebView::Host::RegisterWindowClass() {
+bool WebView::Host::RegisterWindowClass()
+{
     static bool registered = false;
-    if (registered) return true;
+    if (registered)
+        return true;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WindowProc;
@@ -314,11 +385,13 @@ bool WebView::Host::RegisterWindowClass() {
 
 namespace {
 
-bool EnsureOle() {
+bool EnsureOle()
+{
     // OLE stays initialised for the life of the thread: undoing it each time a view
     // goes would unload and reload the control's libraries on every tab.
     static bool ready = false;
-    if (ready) return true;
+    if (ready)
+        return true;
     HRESULT hr = OleInitialize(nullptr);
     ready = SUCCEEDED(hr);
     return ready;
@@ -328,7 +401,8 @@ bool EnsureOle() {
 
 WebView::WebView() : host(new Host) {}
 
-WebView::~WebView() {
+WebView::~WebView()
+{
     auto& views = LiveViews();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
     *host->alive = false;
@@ -339,14 +413,18 @@ WebView::~WebView() {
     }
 }
 
-std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId) {
-    if (!parent || !EnsureOle() || !Host::RegisterWindowClass()) return nullptr;
+std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId)
+{
+    if (!parent || !EnsureOle() || !Host::RegisterWindowClass())
+        return nullptr;
     std::unique_ptr<WebView> view(new WebView);
     Host& h = *view->host;
-    h.window = CreateWindowExW(0, HOST_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
-                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                               parent, (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
-    if (!h.window) return nullptr;
+    h.window =
+        CreateWindowExW(0, HOST_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
+                        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                        (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    if (!h.window)
+        return nullptr;
 
     h.site = new WebViewSite(view.get(), h.window);
     Host* hostPointer = &h;
@@ -356,14 +434,16 @@ std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int cont
     };
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&h.oleObject))))
         return nullptr;
-    if (FAILED(h.oleObject->SetClientSite(h.site))) return nullptr;
+    if (FAILED(h.oleObject->SetClientSite(h.site)))
+        return nullptr;
     OleSetContainedObject(h.oleObject.Get(), TRUE);
 
     RECT client;
     GetClientRect(h.window, &client);
     if (FAILED(h.oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, h.site, 0, h.window, &client)))
         return nullptr;
-    if (FAILED(h.oleObject.As(&h.browser)) || FAILED(h.oleObject.As(&h.inPlaceObject))) return nullptr;
+    if (FAILED(h.oleObject.As(&h.browser)) || FAILED(h.oleObject.As(&h.inPlaceObject)))
+        return nullptr;
     h.inPlaceObject->SetObjectRects(&client, &client);
 
     ComPtr<IConnectionPointContainer> container;
@@ -382,34 +462,56 @@ std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int cont
     return view;
 }
 
-std::unique_ptr<WebView> WebView::Copy() const {
-    if (!host->window) return nullptr;
+std::unique_ptr<WebView> WebView::Copy() const
+{
+    if (!host->window)
+        return nullptr;
     std::unique_ptr<WebView> copy = Create(GetParent(host->window), Bounds(), GetDlgCtrlID(host->window));
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     copy->SetSilent(Silent());
     copy->SetVisible(Visible());
     copy->SetEvents(host->events);
     return copy;
 }
 
-WebView* WebView::FromWindow(HWND window) {
+WebView* WebView::FromWindow(HWND window)
+{
     for (WebView* view : LiveViews())
-        if (view->host->window == window) return view;
+        if (view->host->window == window)
+            return view;
     return nullptr;
 }
 
-IDispatch* WebView::EventSink() const { return host->sink; }
+IDispatch* WebView::EventSink() const
+{
+    return host->sink;
+}
 
-IUnknown* WebView::Control() const { return host->oleObject.Get(); }
+IUnknown* WebView::Control() const
+{
+    return host->oleObject.Get();
+}
 
-int WebViewHostObjectCount() { return (int)hostObjectCount; }
+int WebViewHostObjectCount()
+{
+    return (int)hostObjectCount;
+}
 
-HWND WebView::Window() const { return host->window; }
+HWND WebView::Window() const
+{
+    return host->window;
+}
 
-void WebView::SetEvents(Events events) { host->events = std::move(events); }
+void WebView::SetEvents(Events events)
+{
+    host->events = std::move(events);
+}
 
-bool WebView::Navigate(const std::string& address) {
-    if (!host->browser) return false;
+bool WebView::Navigate(const std::string& address)
+{
+    if (!host->browser)
+        return false;
     Bstr url(AnsiToWide(address));
     VARIANT empty;
     VariantInit(&empty);
@@ -418,72 +520,115 @@ bool WebView::Navigate(const std::string& address) {
     return SUCCEEDED(host->browser->Navigate(url.Get(), &empty, &empty, &empty, &empty));
 }
 
-std::string WebView::Address() const {
-    if (!host->browser) return std::string();
+std::string WebView::Address() const
+{
+    if (!host->browser)
+        return std::string();
     Bstr location;
-    if (FAILED(host->browser->get_LocationURL(location.Out())) || !location.Get()) return std::string();
+    if (FAILED(host->browser->get_LocationURL(location.Out())) || !location.Get())
+        return std::string();
     return WideToAnsi(location.Get(), (int)SysStringLen(location.Get()));
 }
 
-std::string WebView::Title() const { return host->title; }
-
-std::string WebView::StatusText() const { return host->statusText; }
-
-void WebView::SetSilent(bool silent) {
-    host->silent = silent;
-    if (host->browser) host->browser->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
+std::string WebView::Title() const
+{
+    return host->title;
 }
 
-bool WebView::Silent() const {
+std::string WebView::StatusText() const
+{
+    return host->statusText;
+}
+
+void WebView::SetSilent(bool silent)
+{
+    host->silent = silent;
+    if (host->browser)
+        host->browser->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+bool WebView::Silent() const
+{
     VARIANT_BOOL value = VARIANT_FALSE;
-    if (host->browser && SUCCEEDED(host->browser->get_Silent(&value))) return value != VARIANT_FALSE;
+    if (host->browser && SUCCEEDED(host->browser->get_Silent(&value)))
+        return value != VARIANT_FALSE;
     return host->silent;
 }
 
-void WebView::RunCommand(int command) {
-    if (!host->browser) return;
+void WebView::RunCommand(int command)
+{
+    if (!host->browser)
+        return;
     switch (command) {
-    case COMMAND_FORWARD: host->browser->GoForward(); break;
-    case COMMAND_BACK: host->browser->GoBack(); break;
-    case COMMAND_REFRESH: host->browser->Refresh(); break;
-    default: break;
+    case COMMAND_FORWARD:
+        host->browser->GoForward();
+        break;
+    case COMMAND_BACK:
+        host->browser->GoBack();
+        break;
+    case COMMAND_REFRESH:
+        host->browser->Refresh();
+        break;
+    default:
+        break;
     }
 }
 
-void WebView::SetBounds(const RECT& rect) { SetChildWindowBounds(host->window, rect); }
-
-RECT WebView::Bounds() const { return ChildWindowBounds(host->window); }
-
-void WebView::SetVisible(bool visible) {
-    if (host->window) ShowWindow(host->window, visible ? SW_SHOWNA : SW_HIDE);
+void WebView::SetBounds(const RECT& rect)
+{
+    SetChildWindowBounds(host->window, rect);
 }
 
-bool WebView::Visible() const { return host->window && (GetWindowLongW(host->window, GWL_STYLE) & WS_VISIBLE); }
+RECT WebView::Bounds() const
+{
+    return ChildWindowBounds(host->window);
+}
 
-void WebView::Focus() {
-    if (!host->window) return;
+void WebView::SetVisible(bool visible)
+{
+    if (host->window)
+        ShowWindow(host->window, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool WebView::Visible() const
+{
+    return host->window && (GetWindowLongW(host->window, GWL_STYLE) & WS_VISIBLE);
+}
+
+void WebView::Focus()
+{
+    if (!host->window)
+        return;
     SetFocus(host->window);  // WM_SETFOCUS passes it on to the control's own window
 }
 
-bool WebView::PreTranslateMessage(MSG* msg) {
-    if (!msg || !host->window || !host->site) return false;
-    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
-    if (msg->hwnd != host->window && !IsChild(host->window, msg->hwnd)) return false;
+bool WebView::PreTranslateMessage(MSG* msg)
+{
+    if (!msg || !host->window || !host->site)
+        return false;
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+        return false;
+    if (msg->hwnd != host->window && !IsChild(host->window, msg->hwnd))
+        return false;
     ComPtr<IOleInPlaceActiveObject> active = host->site->ActiveObject();
-    if (!active && host->browser) host->browser.As(&active);
+    if (!active && host->browser)
+        host->browser.As(&active);
     // Tab, arrows, Ctrl+C and the like: the page's own keys, handled before the message
     // loop's TranslateMessage and the dialog navigation could take them.
     return active && active->TranslateAccelerator(msg) == S_OK;
 }
 
-HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params) {
+HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params)
+{
     std::weak_ptr<bool> alive = host->alive;
     auto raise = [&](const std::function<void()>& handler) {
-        if (!handler) return;
+        if (!handler)
+            return;
         std::function<void()> call = handler;  // the handler may replace or destroy ours
         call();
     };
-    if (dispId != DISPID_NEWWINDOW3) host->newWindow2Pending = false;
+    if (dispId != DISPID_NEWWINDOW3)
+        host->newWindow2Pending = false;
     switch (dispId) {
     case DISPID_STATUSTEXTCHANGE: {
         if (!params || params->cArgs < 1 || !ReadTextArgument(params->rgvarg[0], host->statusText))
@@ -502,26 +647,32 @@ HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params) {
         // Arguments arrive last first: NewWindow2 (ppDisp, Cancel) puts Cancel at 0,
         // NewWindow3 (ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl) at cArgs - 2.
         unsigned needed = dispId == DISPID_NEWWINDOW2 ? 2 : 5;
-        if (!params || params->cArgs < needed) return E_INVALIDARG;
+        if (!params || params->cArgs < needed)
+            return E_INVALIDARG;
         VARIANTARG& cancelArg = params->rgvarg[params->cArgs - 2];
-        if (cancelArg.vt != (VT_BOOL | VT_BYREF) || !cancelArg.pboolVal) return E_INVALIDARG;
+        if (cancelArg.vt != (VT_BOOL | VT_BYREF) || !cancelArg.pboolVal)
+            return E_INVALIDARG;
         bool allow = true;
         DWORD now = GetTickCount();
-        if (dispId == DISPID_NEWWINDOW3 && host->newWindow2Pending && now - host->lastNewWindow2Tick < NEW_WINDOW_PAIR_MS) {
+        if (dispId == DISPID_NEWWINDOW3 && host->newWindow2Pending &&
+            now - host->lastNewWindow2Tick < NEW_WINDOW_PAIR_MS) {
             allow = host->newWindow2Answer;
             host->newWindow2Pending = false;
         } else {
             std::function<bool()> call = host->events.newWindowRequested;
-            if (call) allow = call();
+            if (call)
+                allow = call();
             if (alive.expired()) {
-                if (!allow) *cancelArg.pboolVal = VARIANT_TRUE;
+                if (!allow)
+                    *cancelArg.pboolVal = VARIANT_TRUE;
                 return S_OK;
             }
             host->newWindow2Pending = dispId == DISPID_NEWWINDOW2;
             host->newWindow2Answer = allow;
             host->lastNewWindow2Tick = now;
         }
-        if (!allow) *cancelArg.pboolVal = VARIANT_TRUE;
+        if (!allow)
+            *cancelArg.pboolVal = VARIANT_TRUE;
         return S_OK;
     }
     default:
@@ -529,13 +680,16 @@ HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params) {
     }
 }
 
-bool WebViewPreTranslateMessage(MSG* msg) {
+bool WebViewPreTranslateMessage(MSG* msg)
+{
     // Copy: a view's accelerator can run script that closes a tab.
     std::vector<WebView*> views = LiveViews();
     for (WebView* view : views) {
         auto& live = LiveViews();
-        if (std::find(live.begin(), live.end(), view) == live.end()) continue;
-        if (view->PreTranslateMessage(msg)) return true;
+        if (std::find(live.begin(), live.end(), view) == live.end())
+            continue;
+        if (view->PreTranslateMessage(msg))
+            return true;
     }
     return false;
 }

@@ -33,20 +33,20 @@ public:
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
-    HWND Window() const;                      // the host window (the unit's window)
+    HWND Window() const;  // the host window (the unit's window)
     void SetEvents(Events events);
 
     // Texts are ANSI (the program's code page). Navigate also reloads an unchanged address.
     bool Navigate(const std::string& address);
-    std::string Address() const;              // the control's current location
-    std::string Title() const;                // the last reported title
-    std::string StatusText() const;           // the last reported status text
+    std::string Address() const;     // the control's current location
+    std::string Title() const;       // the last reported title
+    std::string StatusText() const;  // the last reported status text
     void SetSilent(bool silent);
     bool Silent() const;
-    void RunCommand(int command);             // Command values; others do nothing
+    void RunCommand(int command);  // Command values; others do nothing
 
-    void SetBounds(const RECT& rect);         // parent client pixels
-    RECT Bounds() const;                      // parent client pixels
+    void SetBounds(const RECT& rect);  // parent client pixels
+    RECT Bounds() const;               // parent client pixels
     void SetVisible(bool visible);
     bool Visible() const;
     void Focus();

@@ -8,8 +8,7 @@ extern "C" {
 // device: -1 the default output device, 1 to n a particular one. Succeeds (TRUE) when
 // that output device exists; without a sound device it fails with FALSE. The frequency,
 // flags, window and device GUID only matter to playback, which this library has none of.
-BOOL WINAPI BASS_Init(int device, DWORD frequency, DWORD flags, HWND window,
-                      const GUID* deviceGuid)
+BOOL WINAPI BASS_Init(int device, DWORD frequency, DWORD flags, HWND window, const GUID* deviceGuid)
 {
     UINT outputs = waveOutGetNumDevs();
     if (device == -1)

@@ -69,7 +69,8 @@ int RunChild(const char* mode)
         Report("loaded: address bar %d, status %d, browser %d, prompt %d, about %d, settings %d\n",
                IsFormLoaded(AddressBarPopup), IsFormLoaded(StatusTextPopup), IsFormLoaded(BrowserForm),
                IsFormLoaded(PromptForm), IsFormLoaded(AboutForm), IsFormLoaded(SettingsForm));
-        Report("mark %d\n", reinterpret_cast<LONG_PTR>(GetPropA(UnitWindowHandle(MainFrameForm), SINGLE_INSTANCE_NAME)));
+        Report("mark %d\n",
+               reinterpret_cast<LONG_PTR>(GetPropA(UnitWindowHandle(MainFrameForm), SINGLE_INSTANCE_NAME)));
         SetTimer(nullptr, 0, 300, &CloseMainFrame);
         return std::nullopt;
     });
@@ -120,7 +121,8 @@ bool StartProcess(const std::string& commandLine, PROCESS_INFORMATION& pi, HANDL
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     std::string line = commandLine;
-    BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, outputRead != nullptr, 0, nullptr, nullptr, &si, &pi);
+    BOOL ok =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, outputRead != nullptr, 0, nullptr, nullptr, &si, &pi);
     if (writeEnd)
         CloseHandle(writeEnd);
     if (outputRead)
@@ -142,7 +144,8 @@ ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 6000
         while (PeekNamedPipe(out, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
             char buffer[4096];
             DWORD got = 0;
-            if (!ReadFile(out, buffer, sizeof(buffer) < available ? sizeof(buffer) : available, &got, nullptr) || got == 0)
+            if (!ReadFile(out, buffer, sizeof(buffer) < available ? sizeof(buffer) : available, &got, nullptr) ||
+                got == 0)
                 break;
             // Standard output is in text mode: lines end in CR LF.
             for (DWORD i = 0; i < got; ++i)

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#define ARTWORK(sym)                                         \
-    extern "C" const unsigned char artwork_##sym[];          \
+#define ARTWORK(sym)                                                                                                   \
+    extern "C" const unsigned char artwork_##sym[];                                                                    \
     extern "C" const unsigned int artwork_##sym##_size;
 ARTWORK(skin_png)
 ARTWORK(skin_pack)
@@ -131,7 +131,7 @@ public:
     {
         std::vector<uint32_t> out;
         GpRect rect(0, 0, static_cast<INT>(Width()), static_cast<INT>(Height()));
-        BitmapData data {};
+        BitmapData data{};
         if (GdipBitmapLockBits(bitmap_, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
             return out;
         out.resize(static_cast<size_t>(rect.Width) * rect.Height);
@@ -154,8 +154,8 @@ struct Rgba {
 
 Rgba Split(uint32_t argb)
 {
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-            static_cast<int>(argb & 0xFF), static_cast<int>(argb >> 24)};
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF),
+            static_cast<int>(argb >> 24)};
 }
 
 int Distance(Rgba p, Rgba q)
@@ -163,7 +163,10 @@ int Distance(Rgba p, Rgba q)
     return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
 }
 
-int Luma(Rgba p) { return (p.r * 299 + p.g * 587 + p.b * 114) / 1000; }
+int Luma(Rgba p)
+{
+    return (p.r * 299 + p.g * 587 + p.b * 114) / 1000;
+}
 
 // ------------------------------------------------------------------ pictures
 
@@ -213,9 +216,9 @@ TEST(Artwork, PicturesDecodeAtTheirFixedSizeAndFormat)
 
 TEST(Artwork, PicturesWithAlphaHaveClearAndSolidPixels)
 {
-    const Bytes pictures[] = {BYTES(back_png), BYTES(forward_png), BYTES(home_png), BYTES(refresh_png),
-                              BYTES(go_png), BYTES(return_arrow_png), BYTES(favorites_png),
-                              BYTES(blacklist_png), BYTES(about_png), BYTES(tab_logo_png), BYTES(tab_new_png)};
+    const Bytes pictures[] = {BYTES(back_png),  BYTES(forward_png),      BYTES(home_png),      BYTES(refresh_png),
+                              BYTES(go_png),    BYTES(return_arrow_png), BYTES(favorites_png), BYTES(blacklist_png),
+                              BYTES(about_png), BYTES(tab_logo_png),     BYTES(tab_new_png)};
     int index = 0;
     for (const Bytes& bytes : pictures) {
         SCOPED_TRACE(index++);
@@ -301,13 +304,12 @@ TEST(Artwork, TabCloseGifIsAGreyCrossOnItsTransparentWhite)
     const std::vector<uint32_t> px = picture.Pixels();
     ASSERT_EQ(px.size(), 256u);
     EXPECT_EQ(px[0] >> 24, 0u) << "the corner is the transparent white";
-    Rgba darkest {255, 255, 255, 0};
+    Rgba darkest{255, 255, 255, 0};
     for (uint32_t p : px)
         if ((p >> 24) && Luma(Split(p)) < Luma(darkest))
             darkest = Split(p);
     EXPECT_LT(Luma(darkest), 140);
-    EXPECT_LT(std::max({darkest.r, darkest.g, darkest.b}) - std::min({darkest.r, darkest.g, darkest.b}), 24)
-        << "grey";
+    EXPECT_LT(std::max({darkest.r, darkest.g, darkest.b}) - std::min({darkest.r, darkest.g, darkest.b}), 24) << "grey";
     // The cross runs through the middle, the corners of its box stay clear.
     EXPECT_NE(px[7 * 16 + 7] >> 24, 0u);
     EXPECT_NE(px[4 * 16 + 4] >> 24, 0u);
@@ -369,12 +371,12 @@ TEST(Artwork, IconsHoldExactlyTheirImages)
                 EXPECT_EQ(length, 40 + (colourRow + maskRow) * want.size);
             }
             // user32 makes an icon of exactly that size from the image.
-            HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(&b[offset]), length, TRUE, 0x00030000,
-                                                  want.size, want.size, LR_DEFAULTCOLOR);
+            HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(&b[offset]), length, TRUE, 0x00030000, want.size,
+                                                  want.size, LR_DEFAULTCOLOR);
             ASSERT_NE(icon, nullptr);
-            ICONINFO info {};
+            ICONINFO info{};
             ASSERT_TRUE(GetIconInfo(icon, &info));
-            BITMAP bm {};
+            BITMAP bm{};
             GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
             EXPECT_EQ(bm.bmWidth, want.size);
             if (info.hbmColor)
@@ -402,11 +404,16 @@ bool IsGround(Rgba p, Ground g)
     if (p.a != 255)
         return false;
     switch (g) {
-    case Ground::LightBlue: return p.b >= 225 && p.r >= 180 && p.b > p.r + 10;
-    case Ground::Blue: return p.b >= 200 && p.r <= 140 && p.b - p.r >= 90;
-    case Ground::DarkerBlue: return p.b >= 130 && p.b < 200 && p.b - p.r >= 90;
-    case Ground::Red: return p.r >= 200 && p.g <= 130 && p.b <= 130;
-    case Ground::DarkRed: return p.r >= 120 && p.r < 200 && p.g <= 70 && p.b <= 70;
+    case Ground::LightBlue:
+        return p.b >= 225 && p.r >= 180 && p.b > p.r + 10;
+    case Ground::Blue:
+        return p.b >= 200 && p.r <= 140 && p.b - p.r >= 90;
+    case Ground::DarkerBlue:
+        return p.b >= 130 && p.b < 200 && p.b - p.r >= 90;
+    case Ground::Red:
+        return p.r >= 200 && p.g <= 130 && p.b <= 130;
+    case Ground::DarkRed:
+        return p.r >= 120 && p.r < 200 && p.g <= 70 && p.b <= 70;
     }
     return false;
 }
@@ -419,9 +426,8 @@ TEST(Artwork, CaptionStripCellsLieWhereTheEngineTakesThem)
     };
     // Left to right, each kind's normal, hover and pressed cells, each followed by one
     // clear column.
-    const Cell cells[] = {{"close", 39, 0},      {"maximise", 28, 120}, {"restore", 28, 207},
-                          {"minimise", 28, 294}, {"menu", 28, 381},     {"skin", 28, 468},
-                          {"feedback", 28, 555}, {"settings", 28, 642}};
+    const Cell cells[] = {{"close", 39, 0},  {"maximise", 28, 120}, {"restore", 28, 207},  {"minimise", 28, 294},
+                          {"menu", 28, 381}, {"skin", 28, 468},     {"feedback", 28, 555}, {"settings", 28, 642}};
     Picture picture(BYTES(caption_strip));
     ASSERT_TRUE(picture.Loaded());
     const int W = static_cast<int>(picture.Width());
@@ -464,8 +470,8 @@ TEST(Artwork, CaptionStripCellsLieWhereTheEngineTakesThem)
                 EXPECT_GT(Luma(farthest), Luma(ground));
             }
             if (close && look == 0) {
-                const int spread = std::max({farthest.r, farthest.g, farthest.b}) -
-                                   std::min({farthest.r, farthest.g, farthest.b});
+                const int spread =
+                    std::max({farthest.r, farthest.g, farthest.b}) - std::min({farthest.r, farthest.g, farthest.b});
                 EXPECT_LT(spread, 30) << "grey x";
             }
         }
@@ -611,8 +617,7 @@ TEST(Artwork, SkinPackIsValidAndCarriesTheSkinPictures)
     EXPECT_EQ(pieces[0], header);
 
     const Bytes& digestPiece = pieces[1];
-    const std::string expected(digestPiece.begin(),
-                               std::find(digestPiece.begin(), digestPiece.end(), 0));
+    const std::string expected(digestPiece.begin(), std::find(digestPiece.begin(), digestPiece.end(), 0));
     Bytes joined;
     for (size_t i = 2; i < pieces.size(); ++i)
         joined.insert(joined.end(), pieces[i].begin(), pieces[i].end());
@@ -620,10 +625,9 @@ TEST(Artwork, SkinPackIsValidAndCarriesTheSkinPictures)
     ASSERT_EQ(digest.size(), 32u);
     EXPECT_EQ(digest, expected);
 
-    const Bytes parts[] = {BYTES(skin_png),    BYTES(caption_strip),    BYTES(back_png),
-                           BYTES(forward_png), BYTES(home_png),         BYTES(refresh_png),
-                           BYTES(go_png),      BYTES(return_arrow_png), BYTES(favorites_png),
-                           BYTES(blacklist_png), BYTES(about_png)};
+    const Bytes parts[] = {BYTES(skin_png),      BYTES(caption_strip), BYTES(back_png), BYTES(forward_png),
+                           BYTES(home_png),      BYTES(refresh_png),   BYTES(go_png),   BYTES(return_arrow_png),
+                           BYTES(favorites_png), BYTES(blacklist_png), BYTES(about_png)};
     ASSERT_EQ(pieces.size(), 2 + std::size(parts));
     for (size_t i = 0; i < std::size(parts); ++i)
         EXPECT_TRUE(pieces[2 + i] == parts[i]) << "part " << i + 1;

@@ -32,39 +32,70 @@ using browsing_test::TestHttpServer;
 
 namespace {
 
-Text AddressBox() { return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content); }
-void SetAddressBox(const Text& text) { WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text); }
-int CurrentPage() { return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage); }
-int PageCount() { return TabCount(BrowserForm_TabStrip); }
-HWND StripWindow() { return UnitWindowHandle(BrowserForm_TabStrip); }
-HWND EditWindow() { return UnitWindowHandle(AddressBarPopup_AddressEdit); }
-Text WindowTitle() { return ReadUnitText(BrowserForm, UnitProperty::Caption); }
-Text AddressOf(UnitRef view) { return ReadUnitText(view, UnitProperty::Address); }
+Text AddressBox()
+{
+    return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content);
+}
+void SetAddressBox(const Text& text)
+{
+    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text);
+}
+int CurrentPage()
+{
+    return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
+}
+int PageCount()
+{
+    return TabCount(BrowserForm_TabStrip);
+}
+HWND StripWindow()
+{
+    return UnitWindowHandle(BrowserForm_TabStrip);
+}
+HWND EditWindow()
+{
+    return UnitWindowHandle(AddressBarPopup_AddressEdit);
+}
+Text WindowTitle()
+{
+    return ReadUnitText(BrowserForm, UnitProperty::Caption);
+}
+Text AddressOf(UnitRef view)
+{
+    return ReadUnitText(view, UnitProperty::Address);
+}
 
-std::pair<DWORD, DWORD> EditSelection() {
+std::pair<DWORD, DWORD> EditSelection()
+{
     DWORD start = 0, end = 0;
     SendMessageA(EditWindow(), EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
     return {start, end};
 }
 
-RECT HeaderRect(int index) {
+RECT HeaderRect(int index)
+{
     RECT r = {};
     SendMessageW(StripWindow(), TCM_GETITEMRECT, index, (LPARAM)&r);
     return r;
 }
 
 // A header the user can click: inside the strip and clear of its scroll arrows.
-bool HeaderVisible(int index) {
+bool HeaderVisible(int index)
+{
     RECT r = HeaderRect(index), client;
     GetClientRect(StripWindow(), &client);
     return r.right > r.left && r.left >= 0 && r.right <= client.right - 50;
 }
 
-LPARAM Centre(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+LPARAM Centre(const RECT& r)
+{
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // Presses a header as the user does; where it is scrolled out of sight, the handler is
 // called and the page selected as the strip would after the press.
-void PressHeader(int index) {
+void PressHeader(int index)
+{
     if (HeaderVisible(index)) {
         LPARAM at = Centre(HeaderRect(index));
         SendMessageW(StripWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -75,29 +106,34 @@ void PressHeader(int index) {
     }
 }
 
-void ClickCloseButton() {
+void ClickCloseButton()
+{
     HWND button = UnitWindowHandle(BrowserForm_TabCloseButton);
     SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
     SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
 }
 
-void DoubleClickStrip() {
+void DoubleClickStrip()
+{
     LPARAM at = Centre(HeaderRect(0));
     SendMessageW(StripWindow(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     SendMessageW(StripWindow(), WM_LBUTTONUP, 0, at);
 }
 
 // The topmost of the web views' windows among their siblings.
-HWND TopmostView() {
+HWND TopmostView()
+{
     HWND parent = GetParent(UnitWindowHandle(BrowserForm_WebView));
     for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         for (UnitRef view : TabWebViews)
-            if (UnitWindowHandle(view) == w) return w;
+            if (UnitWindowHandle(view) == w)
+                return w;
     return nullptr;
 }
 
 // Back to the two stored pages, the first one current, no proxy in the titles.
-void ResetTabs() {
+void ResetTabs()
+{
     while (PageCount() > 2) {
         WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 1);
         BrowserForm_TabStrip_DoubleClick(0, 0, 0);
@@ -110,13 +146,15 @@ void ResetTabs() {
 
 class BrowsingHandlers : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LoadBrowsingForms();
         ResetTabs();
     }
 };
 
-TEST_F(BrowsingHandlers, TheBrowserFormStartsWithItsFirstViewAndTheHomePage) {
+TEST_F(BrowsingHandlers, TheBrowserFormStartsWithItsFirstViewAndTheHomePage)
+{
     // Created handler: the first tab's view, the colour key, the home page.
     ASSERT_EQ(TabWebViews.size(), 1u);
     EXPECT_EQ(TabWebViews[0], BrowserForm_WebView);
@@ -136,7 +174,8 @@ TEST_F(BrowsingHandlers, TheBrowserFormStartsWithItsFirstViewAndTheHomePage) {
     EXPECT_EQ(HomePageAddress, HOME_PAGE_LITERAL);
 }
 
-TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme) {
+TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme)
+{
     struct Case {
         Text typed;
         Text navigated;
@@ -156,12 +195,14 @@ TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme) {
     }
 }
 
-TEST(AddressTest, TheProxyOptionStringIsExact) {
+TEST(AddressTest, TheProxyOptionStringIsExact)
+{
     EXPECT_EQ(ProxyOptionString("127.0.0.1:8080"),
               "ftp= 127.0.0.1:8080;http= 127.0.0.1:8080;https= 127.0.0.1:8080;socks= 127.0.0.1:8080");
 }
 
-TEST_F(BrowsingHandlers, TheBoxIsNormalisedBeforeTheCurrentViewNavigates) {
+TEST_F(BrowsingHandlers, TheBoxIsNormalisedBeforeTheCurrentViewNavigates)
+{
     // With the new-tab page current nothing is navigated, so no address here leaves the
     // machine; the box still shows what Go would open.
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);
@@ -182,7 +223,8 @@ TEST_F(BrowsingHandlers, TheBoxIsNormalisedBeforeTheCurrentViewNavigates) {
         << AddressOf(BrowserForm_WebView);
 }
 
-TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress) {
+TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress)
+{
     TestHttpServer server({{"/", {200, "text/html", "<html><body>root</body></html>"}}});
     Text address = server.Url("/");
     SetAddressBox(address);
@@ -197,10 +239,12 @@ TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress) 
     NavigateToAddress();  // Go again, same address
     EXPECT_TRUE(PumpFor(5000, [] { return watched->RequestCount() >= 2; }));
     EXPECT_GT(server.RequestCount(), before);
-    for (const std::string& path : server.RequestedPaths()) EXPECT_EQ(path, "/");
+    for (const std::string& path : server.RequestedPaths())
+        EXPECT_EQ(path, "/");
 }
 
-TEST_F(BrowsingHandlers, AnAddressTheControlRejectsLeavesTheTabWorking) {
+TEST_F(BrowsingHandlers, AnAddressTheControlRejectsLeavesTheTabWorking)
+{
     PressHeader(1);
     ASSERT_EQ(PageCount(), 3);
     const Text rejected[] = {"nosuchscheme:page", "http://[::1", "://", Text(4000, 'x') + ":"};
@@ -215,7 +259,8 @@ TEST_F(BrowsingHandlers, AnAddressTheControlRejectsLeavesTheTabWorking) {
     }
 }
 
-TEST_F(BrowsingHandlers, TheNewTabPageHasNoViewToNavigate) {
+TEST_F(BrowsingHandlers, TheNewTabPageHasNoViewToNavigate)
+{
     NavigateAndWait(BrowserForm_WebView, "about:blank");
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);
     SetAddressBox("localhost:9");
@@ -225,7 +270,8 @@ TEST_F(BrowsingHandlers, TheNewTabPageHasNoViewToNavigate) {
     EXPECT_EQ(TabWebViews.size(), 1u);
 }
 
-TEST_F(BrowsingHandlers, TheFirstClickAfterLeavingTheBoxSelectsEverything) {
+TEST_F(BrowsingHandlers, TheFirstClickAfterLeavingTheBoxSelectsEverything)
+{
     SetAddressBox("http://127.0.0.1/some/page.html");
     HWND edit = EditWindow();
     SetFocus(edit);
@@ -247,7 +293,8 @@ TEST_F(BrowsingHandlers, TheFirstClickAfterLeavingTheBoxSelectsEverything) {
         SCOPED_TRACE(s.what);
         SetFocus(edit);
         SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 8));
-        if (s.drag) SendMessageA(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 8));
+        if (s.drag)
+            SendMessageA(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 8));
         SendMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(s.drag ? 90 : 30, 8));
         auto selection = EditSelection();
         if (s.expectAll) {
@@ -266,11 +313,12 @@ TEST_F(BrowsingHandlers, TheFirstClickAfterLeavingTheBoxSelectsEverything) {
 // ---- Tabs ----------------------------------------------------------------------------
 
 struct TabModel {
-    std::vector<UnitRef> views;   // expected TabWebViews, page order
-    std::vector<Text> titles;     // the title each page's view last reported
+    std::vector<UnitRef> views;  // expected TabWebViews, page order
+    std::vector<Text> titles;    // the title each page's view last reported
 };
 
-void ExpectInvariant(const TabModel& model, const std::string& step) {
+void ExpectInvariant(const TabModel& model, const std::string& step)
+{
     SCOPED_TRACE(step);
     int count = PageCount();
     ASSERT_EQ((int)TabWebViews.size(), count - 1);
@@ -289,12 +337,14 @@ void ExpectInvariant(const TabModel& model, const std::string& step) {
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
     EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), current * 143 + stripLeft + 130);
     EXPECT_EQ(AddressBox(), AddressOf(TabWebViews[current]));
-    for (int i = 0; i + 1 < count; ++i) EXPECT_EQ(TabCaption(BrowserForm_TabStrip, i), TabCaptionFor(model.titles[i]));
+    for (int i = 0; i + 1 < count; ++i)
+        EXPECT_EQ(TabCaption(BrowserForm_TabStrip, i), TabCaptionFor(model.titles[i]));
     EXPECT_EQ(TabCaption(BrowserForm_TabStrip, count - 1), " ");
     EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, count - 1), "新选项卡(Ctrl+T)");
 }
 
-TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep) {
+TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep)
+{
     TabModel model;
     model.views = {BrowserForm_WebView};
     ReportTitle(BrowserForm_WebView, L"first");
@@ -306,7 +356,8 @@ TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep) {
     for (int step = 0; step < 70; ++step) {
         int count = PageCount();
         int action = (int)(random() % 4);
-        if (count > 12 && action < 2) action = 3;
+        if (count > 12 && action < 2)
+            action = 3;
         std::string label = "step " + std::to_string(step);
         if (action == 0) {
             label += ": press the new-tab page";
@@ -349,8 +400,10 @@ TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep) {
             int current = CurrentPage();
             bool closable = current > 0;
             label += closable ? ": close tab " + std::to_string(current) : ": close the first tab";
-            if (random() % 2) ClickCloseButton();
-            else DoubleClickStrip();
+            if (random() % 2)
+                ClickCloseButton();
+            else
+                DoubleClickStrip();
             if (closable) {
                 ASSERT_EQ(PageCount(), count - 1) << label;
                 EXPECT_EQ(CurrentPage(), current - 1);
@@ -361,11 +414,13 @@ TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep) {
             }
         }
         ExpectInvariant(model, label);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
-TEST_F(BrowsingHandlers, TheFirstTabAndTheNewTabPageCannotBeClosed) {
+TEST_F(BrowsingHandlers, TheFirstTabAndTheNewTabPageCannotBeClosed)
+{
     PressHeader(1);  // opens a tab
     ASSERT_EQ(PageCount(), 3);
     struct Case {
@@ -390,7 +445,8 @@ TEST_F(BrowsingHandlers, TheFirstTabAndTheNewTabPageCannotBeClosed) {
     }
 }
 
-TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt) {
+TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt)
+{
     // Tabs 0, 1, 2 and the new-tab page; closing 2 shows 1.
     PressHeader(1);
     NavigateAndWait(TabWebViews[1], "about:blank");
@@ -406,7 +462,8 @@ TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt) {
     EXPECT_EQ(AddressBox(), "about:blank");
 }
 
-TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses) {
+TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses)
+{
     struct Case {
         const wchar_t* status;
         bool opens;
@@ -436,12 +493,14 @@ TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses) {
     }
 }
 
-void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
     KillTimer(nullptr, id);
     EndMenu();
 }
 
-TEST_F(BrowsingHandlers, ARightReleaseOnAHeaderOpensTheMenuAndChangesNothing) {
+TEST_F(BrowsingHandlers, ARightReleaseOnAHeaderOpensTheMenuAndChangesNothing)
+{
     PressHeader(1);
     ASSERT_EQ(PageCount(), 3);
     std::vector<UnitRef> views = TabWebViews;
@@ -458,7 +517,8 @@ TEST_F(BrowsingHandlers, ARightReleaseOnAHeaderOpensTheMenuAndChangesNothing) {
 
 // ---- Titles, captions, status text and site icons ------------------------------------
 
-TEST(TabCaptionTest, CaptionsAreNineteenBytesOrCutWithDots) {
+TEST(TabCaptionTest, CaptionsAreNineteenBytesOrCutWithDots)
+{
     struct Case {
         Text title;
         Text caption;
@@ -466,12 +526,12 @@ TEST(TabCaptionTest, CaptionsAreNineteenBytesOrCutWithDots) {
     const Case cases[] = {
         {"", Text(19, ' ')},
         {"abc", "abc" + Text(16, ' ')},
-        {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"},                       // 19 bytes
-        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrs..."},                   // 20 bytes
-        {"abcdefghijklmnopqr新闻", "abcdefghijklmnopqr..."},                  // 新 across byte 19
-        {"abcdefghijklmnopq新闻", "abcdefghijklmnopq新..."},                  // 新 ends at 19
-        {"abcdefghijklmnopq新", "abcdefghijklmnopq新"},                       // exactly 19
-        {"新闻中心国际新闻频道首页", "新闻中心国际新闻频..."},                // 18 bytes of whole characters
+        {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"},         // 19 bytes
+        {"abcdefghijklmnopqrst", "abcdefghijklmnopqrs..."},     // 20 bytes
+        {"abcdefghijklmnopqr新闻", "abcdefghijklmnopqr..."},    // 新 across byte 19
+        {"abcdefghijklmnopq新闻", "abcdefghijklmnopq新..."},    // 新 ends at 19
+        {"abcdefghijklmnopq新", "abcdefghijklmnopq新"},         // exactly 19
+        {"新闻中心国际新闻频道首页", "新闻中心国际新闻频..."},  // 18 bytes of whole characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -488,13 +548,15 @@ TEST(TabCaptionTest, CaptionsAreNineteenBytesOrCutWithDots) {
     }
 }
 
-TEST(WindowTitleTest, TheProxyStandsBetweenTitleAndName) {
+TEST(WindowTitleTest, TheProxyStandsBetweenTitleAndName)
+{
     EXPECT_EQ(BrowserWindowTitle("T", ""), "T - Corvel浏览器");
     EXPECT_EQ(BrowserWindowTitle("T", "127.0.0.1:8080"), "T - 127.0.0.1:8080 - Corvel浏览器");
     EXPECT_EQ(BrowserWindowTitle("", ""), " - Corvel浏览器");
 }
 
-TEST_F(BrowsingHandlers, ATitleChangeUpdatesItsTabAndOnlyTheCurrentTabsWindowAndBox) {
+TEST_F(BrowsingHandlers, ATitleChangeUpdatesItsTabAndOnlyTheCurrentTabsWindowAndBox)
+{
     PressHeader(1);
     ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
     UnitRef background = TabWebViews[0], current = TabWebViews[1];
@@ -533,10 +595,12 @@ TEST_F(BrowsingHandlers, ATitleChangeUpdatesItsTabAndOnlyTheCurrentTabsWindowAnd
     EXPECT_EQ(WindowTitle(), windowBefore);
     EXPECT_EQ(AddressBox(), "typed");
     EXPECT_EQ(TabCaption(BrowserForm_TabStrip, 0), "Behind the current ...");
-    EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, 0), "Behind the current tab, long enough to cut\r\n" + AddressOf(background));
+    EXPECT_EQ(TabTooltip(BrowserForm_TabStrip, 0),
+              "Behind the current tab, long enough to cut\r\n" + AddressOf(background));
 }
 
-TEST_F(BrowsingHandlers, StatusTextsOfAnyViewReachTheStatusLine) {
+TEST_F(BrowsingHandlers, StatusTextsOfAnyViewReachTheStatusLine)
+{
     PressHeader(1);
     ReportStatusText(TabWebViews[1], L"http://127.0.0.1/link.html");
     EXPECT_EQ(ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption), "http://127.0.0.1/link.html");
@@ -544,24 +608,52 @@ TEST_F(BrowsingHandlers, StatusTextsOfAnyViewReachTheStatusLine) {
     EXPECT_EQ(ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption), "完成");
 }
 
-ByteSet IcoFile() {
+ByteSet IcoFile()
+{
     // One 16 x 16 32-bit image: a blue square on a transparent ground.
     const int size = 16;
     ByteSet file;
-    auto put16 = [&](WORD v) { file.push_back(v & 0xFF); file.push_back(v >> 8); };
-    auto put32 = [&](DWORD v) { for (int i = 0; i < 4; ++i) file.push_back((v >> (8 * i)) & 0xFF); };
-    put16(0); put16(1); put16(1);
-    file.push_back(size); file.push_back(size); file.push_back(0); file.push_back(0);
-    put16(1); put16(32); put32(40 + size * size * 4 + size * 4); put32(22);
-    put32(40); put32(size); put32(size * 2); put16(1); put16(32);
-    for (int i = 0; i < 6; ++i) put32(0);
+    auto put16 = [&](WORD v) {
+        file.push_back(v & 0xFF);
+        file.push_back(v >> 8);
+    };
+    auto put32 = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back((v >> (8 * i)) & 0xFF);
+    };
+    put16(0);
+    put16(1);
+    put16(1);
+    file.push_back(size);
+    file.push_back(size);
+    file.push_back(0);
+    file.push_back(0);
+    put16(1);
+    put16(32);
+    put32(40 + size * size * 4 + size * 4);
+    put32(22);
+    put32(40);
+    put32(size);
+    put32(size * 2);
+    put16(1);
+    put16(32);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) put32(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000FF : 0);
+        for (int x = 0; x < size; ++x)
+            put32(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000FF : 0);
     for (int y = 0; y < size; ++y) {
         BYTE a = 0, b = 0;
-        for (int x = 0; x < 8; ++x) if (!(x >= 4 && y >= 4 && y < 12)) a |= (BYTE)(0x80 >> x);
-        for (int x = 8; x < 16; ++x) if (!(x < 12 && y >= 4 && y < 12)) b |= (BYTE)(0x80 >> (x - 8));
-        file.push_back(a); file.push_back(b); file.push_back(0); file.push_back(0);
+        for (int x = 0; x < 8; ++x)
+            if (!(x >= 4 && y >= 4 && y < 12))
+                a |= (BYTE)(0x80 >> x);
+        for (int x = 8; x < 16; ++x)
+            if (!(x < 12 && y >= 4 && y < 12))
+                b |= (BYTE)(0x80 >> (x - 8));
+        file.push_back(a);
+        file.push_back(b);
+        file.push_back(0);
+        file.push_back(0);
     }
     return file;
 }
@@ -569,7 +661,8 @@ ByteSet IcoFile() {
 // A PNG made by GDI+ from a 16 x 16 ARGB bitmap: red square, transparent ground.
 ByteSet PngFile();
 
-TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo) {
+TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
+{
     std::string ico(reinterpret_cast<const char*>(IcoFile().data()), IcoFile().size());
     ByteSet pngBytes = PngFile();
     std::string png(pngBytes.begin(), pngBytes.end());
@@ -579,8 +672,8 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo) {
     endless.mode = TestHttpServer::Mode::Endless;
     // One server per site, each answering its root and its icon.
     auto site = [](TestHttpServer::Route icon) {
-        return std::map<std::string, TestHttpServer::Route>{
-            {"/", {200, "text/html", "<html><body>site</body></html>"}}, {"/favicon.ico", icon}};
+        return std::map<std::string, TestHttpServer::Route>{{"/", {200, "text/html", "<html><body>site</body></html>"}},
+                                                            {"/favicon.ico", icon}};
     };
     TestHttpServer icoSite(site({200, "image/x-icon", ico}));
     TestHttpServer pngSite(site({200, "image/png", png}));
@@ -633,16 +726,19 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo) {
     EXPECT_EQ(icoSite.RequestedPaths().back(), "/favicon.ico");
 
     // An address that is not a site root asks for no icon at all.
-    TestHttpServer pageSite({{"/page.html", {200, "text/html", "<html></html>"}}, {"/favicon.ico", {200, "image/x-icon", ico}}});
+    TestHttpServer pageSite(
+        {{"/page.html", {200, "text/html", "<html></html>"}}, {"/favicon.ico", {200, "image/x-icon", ico}}});
     ASSERT_TRUE(NavigateAndWait(view, pageSite.Url("/page.html")));
     PumpFor(500);
     ReportTitle(view, L"page");
     PumpFor(300);
-    for (const std::string& path : pageSite.RequestedPaths()) EXPECT_NE(path, "/favicon.ico");
+    for (const std::string& path : pageSite.RequestedPaths())
+        EXPECT_NE(path, "/favicon.ico");
     EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);
 }
 
-ByteSet PngFile() {
+ByteSet PngFile()
+{
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);

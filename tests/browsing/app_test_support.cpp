@@ -14,9 +14,11 @@
 #include "platform/form_runtime.h"
 #include "platform/web_view.h"
 
-void LoadBrowsingForms() {
+void LoadBrowsingForms()
+{
     static bool loaded = false;
-    if (loaded) return;
+    if (loaded)
+        return;
     loaded = true;
     RegisterProgramHandlers();
     StartFormRuntime();
@@ -26,23 +28,32 @@ void LoadBrowsingForms() {
     PumpFor(200);
 }
 
-bool PumpFor(DWORD ms, bool (*done)()) {
-    if (!done) return browsing_test::PumpMessages(ms);
+bool PumpFor(DWORD ms, bool (*done)())
+{
+    if (!done)
+        return browsing_test::PumpMessages(ms);
     return browsing_test::PumpMessages(ms, done);
 }
 
-WebView* ViewOf(UnitRef view) { return WebView::FromWindow(UnitWindowHandle(view)); }
+WebView* ViewOf(UnitRef view)
+{
+    return WebView::FromWindow(UnitWindowHandle(view));
+}
 
 namespace {
 
-HRESULT RaiseThroughSink(UnitRef view, DISPID id, std::vector<VARIANTARG>& args) {
+HRESULT RaiseThroughSink(UnitRef view, DISPID id, std::vector<VARIANTARG>& args)
+{
     WebView* webView = ViewOf(view);
-    if (!webView || !webView->EventSink()) return E_FAIL;
+    if (!webView || !webView->EventSink())
+        return E_FAIL;
     DISPPARAMS params = {args.data(), nullptr, (UINT)args.size(), 0};
-    return webView->EventSink()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    return webView->EventSink()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                        nullptr);
 }
 
-void RaiseText(UnitRef view, DISPID id, const std::wstring& text) {
+void RaiseText(UnitRef view, DISPID id, const std::wstring& text)
+{
     std::vector<VARIANTARG> args(1);
     VariantInit(&args[0]);
     args[0].vt = VT_BSTR;
@@ -53,15 +64,23 @@ void RaiseText(UnitRef view, DISPID id, const std::wstring& text) {
 
 }  // namespace
 
-void ReportTitle(UnitRef view, const std::wstring& title) { RaiseText(view, DISPID_TITLECHANGE, title); }
+void ReportTitle(UnitRef view, const std::wstring& title)
+{
+    RaiseText(view, DISPID_TITLECHANGE, title);
+}
 
-void ReportStatusText(UnitRef view, const std::wstring& text) { RaiseText(view, DISPID_STATUSTEXTCHANGE, text); }
+void ReportStatusText(UnitRef view, const std::wstring& text)
+{
+    RaiseText(view, DISPID_STATUSTEXTCHANGE, text);
+}
 
-bool RequestNewWindow(UnitRef view) {
+bool RequestNewWindow(UnitRef view)
+{
     IDispatch* newWindow = nullptr;
     VARIANT_BOOL cancel = VARIANT_FALSE;
     std::vector<VARIANTARG> args(2);
-    for (auto& a : args) VariantInit(&a);
+    for (auto& a : args)
+        VariantInit(&a);
     args[0].vt = VT_BYREF | VT_BOOL;
     args[0].pboolVal = &cancel;
     args[1].vt = VT_BYREF | VT_DISPATCH;
@@ -73,13 +92,15 @@ bool RequestNewWindow(UnitRef view) {
 namespace {
 UnitRef waitedView;
 std::string waitedAddress;
-bool ReportsWaitedAddress() {
+bool ReportsWaitedAddress()
+{
     WebView* view = ViewOf(waitedView);
     return view && view->Address() == waitedAddress;
 }
 }  // namespace
 
-bool NavigateAndWait(UnitRef view, const std::string& address, DWORD ms) {
+bool NavigateAndWait(UnitRef view, const std::string& address, DWORD ms)
+{
     WriteUnitProperty(view, UnitProperty::Address, address);
     waitedView = view;
     waitedAddress = address;

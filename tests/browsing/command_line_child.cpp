@@ -22,12 +22,18 @@ using SetOptionFunction = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, DWORD);
 SetOptionFunction realSetOption = nullptr;
 std::vector<std::string> setOptionCalls;
 
-BOOL WINAPI RecordingSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length) {
+BOOL WINAPI RecordingSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
+{
     if (!handle && option == INTERNET_OPTION_PROXY && buffer) {
-        struct Record { DWORD access; const char* proxy; const char* bypass; };
+        struct Record {
+            DWORD access;
+            const char* proxy;
+            const char* bypass;
+        };
         const Record* record = static_cast<const Record*>(buffer);
-        setOptionCalls.push_back("proxy|" + std::to_string(record->access) + "|" + (record->proxy ? record->proxy : "(null)") +
-                                 "|" + (record->bypass ? record->bypass : "(null)") + "|" + std::to_string(length));
+        setOptionCalls.push_back("proxy|" + std::to_string(record->access) + "|" +
+                                 (record->proxy ? record->proxy : "(null)") + "|" +
+                                 (record->bypass ? record->bypass : "(null)") + "|" + std::to_string(length));
     } else if (!handle && option == INTERNET_OPTION_SETTINGS_CHANGED) {
         setOptionCalls.push_back("changed|" + std::to_string(length) + (buffer ? "|buffer" : "|null"));
     }
@@ -35,7 +41,8 @@ BOOL WINAPI RecordingSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DW
 }
 
 // Points this program's import of InternetSetOptionA at the recorder.
-void RecordSetOptionCalls() {
+void RecordSetOptionCalls()
+{
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -45,7 +52,8 @@ void RecordSetOptionCalls() {
     for (; descriptor->Name; ++descriptor) {
         auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
         for (; thunk->u1.Function; ++thunk) {
-            if (reinterpret_cast<FARPROC>(thunk->u1.Function) != target) continue;
+            if (reinterpret_cast<FARPROC>(thunk->u1.Function) != target)
+                continue;
             DWORD old = 0;
             VirtualProtect(&thunk->u1.Function, sizeof(thunk->u1.Function), PAGE_READWRITE, &old);
             realSetOption = reinterpret_cast<SetOptionFunction>(reinterpret_cast<void*>(target));
@@ -55,9 +63,13 @@ void RecordSetOptionCalls() {
     }
 }
 
-bool ViewHasAnAddress() { return !ReadUnitText(BrowserForm_WebView, UnitProperty::Address).empty(); }
+bool ViewHasAnAddress()
+{
+    return !ReadUnitText(BrowserForm_WebView, UnitProperty::Address).empty();
+}
 
-void PrintProxyOption() {
+void PrintProxyOption()
+{
     DWORD size = 0;
     InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, nullptr, &size);
     std::vector<char> buffer(size + 16);
@@ -66,7 +78,11 @@ void PrintProxyOption() {
         printf("option-error=%lu\n", GetLastError());
         return;
     }
-    struct Record { DWORD access; const char* proxy; const char* bypass; };
+    struct Record {
+        DWORD access;
+        const char* proxy;
+        const char* bypass;
+    };
     const Record* record = reinterpret_cast<const Record*>(buffer.data());
     printf("access=%lu\n", record->access);
     printf("option=%s\n", record->proxy ? record->proxy : "");
@@ -74,7 +90,8 @@ void PrintProxyOption() {
 
 }  // namespace
 
-int main() {
+int main()
+{
     LoadLibraryA("wininet.dll");
     RecordSetOptionCalls();
     LoadBrowsingForms();
@@ -88,7 +105,8 @@ int main() {
     printf("zoomed=%d\n", IsZoomed(UnitWindowHandle(BrowserForm)) ? 1 : 0);
     PrintProxyOption();
     std::string calls;
-    for (const std::string& call : setOptionCalls) calls += (calls.empty() ? "" : ";;") + call;
+    for (const std::string& call : setOptionCalls)
+        calls += (calls.empty() ? "" : ";;") + call;
     printf("set-option=%s\n", calls.c_str());
     fflush(stdout);
     // Leave without closing the forms: their windows would cost Wine seconds each.

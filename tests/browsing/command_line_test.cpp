@@ -15,7 +15,8 @@ using browsing_test::TestHttpServer;
 
 namespace {
 
-std::string ChildPath() {
+std::string ChildPath()
+{
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
@@ -24,11 +25,13 @@ std::string ChildPath() {
 }
 
 // Runs the child with arguments and returns its "name=value" lines.
-std::map<std::string, std::string> RunChild(const std::string& arguments) {
+std::map<std::string, std::string> RunChild(const std::string& arguments)
+{
     std::map<std::string, std::string> values;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return values;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return values;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -38,7 +41,8 @@ std::map<std::string, std::string> RunChild(const std::string& arguments) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
     std::string commandLine = "\"" + ChildPath() + "\"" + (arguments.empty() ? "" : " " + arguments);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    BOOL started =
+        CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
@@ -48,11 +52,13 @@ std::map<std::string, std::string> RunChild(const std::string& arguments) {
     DWORD deadline = GetTickCount() + 30000;
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // the child is gone
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
+            break;  // the child is gone
         if (available) {
             char buffer[4096];
             DWORD read = 0;
-            if (!ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) || read == 0) break;
+            if (!ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) || read == 0)
+                break;
             output.append(buffer, read);
         } else if (GetTickCount() > deadline) {
             TerminateProcess(process.hProcess, 1);
@@ -68,23 +74,28 @@ std::map<std::string, std::string> RunChild(const std::string& arguments) {
     size_t at = 0;
     while (at < output.size()) {
         size_t end = output.find('\n', at);
-        if (end == std::string::npos) end = output.size();
+        if (end == std::string::npos)
+            end = output.size();
         std::string line = output.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         size_t equals = line.find('=');
-        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
         at = end + 1;
     }
     return values;
 }
 
-std::string OptionFor(const std::string& proxy) {
+std::string OptionFor(const std::string& proxy)
+{
     return "ftp= " + proxy + ";http= " + proxy + ";https= " + proxy + ";socks= " + proxy;
 }
 
-TEST(CommandLineTest, AddressesProxiesAndTheHomePage) {
-    TestHttpServer site({{"/", {200, "text/html", "<html><body>site</body></html>"}},
-                         {"/a%20b", {200, "text/html", "<html></html>"}}});
+TEST(CommandLineTest, AddressesProxiesAndTheHomePage)
+{
+    TestHttpServer site(
+        {{"/", {200, "text/html", "<html><body>site</body></html>"}}, {"/a%20b", {200, "text/html", "<html></html>"}}});
     std::string siteRoot = site.Url("/");
     const std::string proxy = "127.0.0.1:8080";
     struct Case {
@@ -100,11 +111,13 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage) {
         {"an address in capitals is a proxy", "HTTP://127.0.0.1:9/", HOME_PAGE_LITERAL, "HTTP://127.0.0.1:9/", true},
         {"a proxy alone", proxy, HOME_PAGE_LITERAL, proxy, true},
         {"a proxy and a bare host", proxy + " localhost", "http://localhost", proxy, true},
-        {"a proxy, an address and more", proxy + " http://127.0.0.1:9/x third fourth", "http://127.0.0.1:9/x", proxy, true},
+        {"a proxy, an address and more", proxy + " http://127.0.0.1:9/x third fourth", "http://127.0.0.1:9/x", proxy,
+         true},
         {"an address and more", siteRoot + " extra", siteRoot, "", false},
         {"an empty first argument", "\"\" " + siteRoot, siteRoot, "", false},
         {"an address in quotes", "\"" + site.Url("/a b") + "\"", site.Url("/a b"), "", false},
-        {"a very long address", "http://127.0.0.1:9/" + std::string(3000, 'a'), "http://127.0.0.1:9/" + std::string(3000, 'a'), "", false},
+        {"a very long address", "http://127.0.0.1:9/" + std::string(3000, 'a'),
+         "http://127.0.0.1:9/" + std::string(3000, 'a'), "", false},
         {"an unclosed quote", "\"http://127.0.0.1:9/x", "http://127.0.0.1:9/x", "", false},
     };
     for (const Case& c : cases) {
@@ -136,7 +149,8 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage) {
     }
     // Every case with the site's root as its address was fetched by the first tab.
     int rootRequests = 0;
-    for (const std::string& path : site.RequestedPaths()) rootRequests += path == "/";
+    for (const std::string& path : site.RequestedPaths())
+        rootRequests += path == "/";
     EXPECT_GE(rootRequests, 3);
 }
 

@@ -14,9 +14,13 @@ using Mode = TestHttpServer::Mode;
 
 namespace {
 
-std::string AsString(const ByteSet& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsString(const ByteSet& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
-TestHttpServer::Route Answer(int status, std::string type, std::string body, std::string extra = "") {
+TestHttpServer::Route Answer(int status, std::string type, std::string body, std::string extra = "")
+{
     TestHttpServer::Route route;
     route.status = status;
     route.contentType = std::move(type);
@@ -25,14 +29,16 @@ TestHttpServer::Route Answer(int status, std::string type, std::string body, std
     return route;
 }
 
-TestHttpServer::Route Special(Mode mode, std::string body = "") {
+TestHttpServer::Route Special(Mode mode, std::string body = "")
+{
     TestHttpServer::Route route;
     route.mode = mode;
     route.body = std::move(body);
     return route;
 }
 
-TEST(HttpFetchTest, AnswersAndFailures) {
+TEST(HttpFetchTest, AnswersAndFailures)
+{
     const std::string icon = BinaryBody(1150);
     const std::string page = "<!DOCTYPE html><html><body>soft error</body></html>";
     TestHttpServer server({
@@ -57,14 +63,14 @@ TEST(HttpFetchTest, AnswersAndFailures) {
     };
     const Case cases[] = {
         {"/favicon.ico", FetchLimits(), icon},
-        {"/soft.ico", FetchLimits(), page},          // a 200 is a 200; the caller judges it
-        {"/error.ico", FetchLimits(), ""},           // error statuses are failures
+        {"/soft.ico", FetchLimits(), page},  // a 200 is a 200; the caller judges it
+        {"/error.ico", FetchLimits(), ""},   // error statuses are failures
         {"/denied.ico", FetchLimits(), ""},
         {"/empty.ico", FetchLimits(), ""},
-        {"/moved.ico", FetchLimits(), icon},         // redirects are followed
-        {"/limit.bin", small, BinaryBody(1000)},     // exactly the cap
-        {"/over.bin", small, ""},                    // one byte over
-        {"/big.bin", FetchLimits(), ""},             // over the default 1 MiB
+        {"/moved.ico", FetchLimits(), icon},      // redirects are followed
+        {"/limit.bin", small, BinaryBody(1000)},  // exactly the cap
+        {"/over.bin", small, ""},                 // one byte over
+        {"/big.bin", FetchLimits(), ""},          // over the default 1 MiB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -72,7 +78,8 @@ TEST(HttpFetchTest, AnswersAndFailures) {
     }
 }
 
-TEST(HttpFetchTest, SlowAndEndlessServersAreCutOff) {
+TEST(HttpFetchTest, SlowAndEndlessServersAreCutOff)
+{
     TestHttpServer server({
         {"/stall-head.ico", Special(Mode::StallHead)},
         {"/stall-body.ico", Special(Mode::StallBody, BinaryBody(100))},
@@ -98,7 +105,8 @@ TEST(HttpFetchTest, SlowAndEndlessServersAreCutOff) {
     }
 }
 
-TEST(HttpFetchTest, TheDefaultTimeOutEndsAStalledRequest) {
+TEST(HttpFetchTest, TheDefaultTimeOutEndsAStalledRequest)
+{
     TestHttpServer server({{"/favicon.ico", Special(Mode::StallHead)}});
     DWORD start = GetTickCount();
     EXPECT_TRUE(FetchUrlBytes(server.Url("/favicon.ico")).empty());
@@ -106,19 +114,27 @@ TEST(HttpFetchTest, TheDefaultTimeOutEndsAStalledRequest) {
     EXPECT_LT(elapsed, FetchLimits().receiveTimeoutMs + 3000);
 }
 
-TEST(HttpFetchTest, ARefusedConnectionFailsAtOnce) {
+TEST(HttpFetchTest, ARefusedConnectionFailsAtOnce)
+{
     RefusingPort refusing;
     DWORD start = GetTickCount();
     EXPECT_TRUE(FetchUrlBytes("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/favicon.ico").empty());
     EXPECT_LT(GetTickCount() - start, 3000u);
 }
 
-TEST(HttpFetchTest, OnlyWebAddressesAreFetched) {
+TEST(HttpFetchTest, OnlyWebAddressesAreFetched)
+{
     TestHttpServer server({{"/favicon.ico", Answer(200, "image/x-icon", BinaryBody(100))}});
     std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/favicon.ico";
     const std::string addresses[] = {
-        "ftp://" + hostAndPath, "file:///C:/windows/win.ini", "about:blank", hostAndPath, "", "http://",
-        "javascript:alert(1)", "http://" + hostAndPath + "\r\nX-Injected: 1",
+        "ftp://" + hostAndPath,
+        "file:///C:/windows/win.ini",
+        "about:blank",
+        hostAndPath,
+        "",
+        "http://",
+        "javascript:alert(1)",
+        "http://" + hostAndPath + "\r\nX-Injected: 1",
     };
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -130,12 +146,17 @@ TEST(HttpFetchTest, OnlyWebAddressesAreFetched) {
     EXPECT_EQ(server.RequestCount(), 1);
 }
 
-TEST(HttpFetchTest, ConnectsDirectlyWhateverTheProcessProxy) {
+TEST(HttpFetchTest, ConnectsDirectlyWhateverTheProcessProxy)
+{
     TestHttpServer server({{"/favicon.ico", Answer(200, "image/x-icon", BinaryBody(64))}});
     RefusingPort deadProxy;
     std::string proxy = "127.0.0.1:" + std::to_string(deadProxy.Port());
     std::string option = "ftp= " + proxy + ";http= " + proxy + ";https= " + proxy + ";socks= " + proxy;
-    struct { DWORD type; const char* proxy; const char* bypass; } record = {INTERNET_OPEN_TYPE_PROXY, option.c_str(), ""};
+    struct {
+        DWORD type;
+        const char* proxy;
+        const char* bypass;
+    } record = {INTERNET_OPEN_TYPE_PROXY, option.c_str(), ""};
     ASSERT_TRUE(InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record)));
     InternetSetOptionA(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
     EXPECT_EQ(FetchUrlBytes(server.Url("/favicon.ico")).size(), 64u);
@@ -143,7 +164,8 @@ TEST(HttpFetchTest, ConnectsDirectlyWhateverTheProcessProxy) {
     InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record));
 }
 
-TEST(HttpFetchTest, TheServerStopsByItself) {
+TEST(HttpFetchTest, TheServerStopsByItself)
+{
     TestHttpServer server({{"/a", Answer(200, "text/plain", "a")}}, 2, 1500);
     EXPECT_EQ(AsString(FetchUrlBytes(server.Url("/a"))), "a");
     EXPECT_EQ(AsString(FetchUrlBytes(server.Url("/a"))), "a");

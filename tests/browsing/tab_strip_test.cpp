@@ -21,11 +21,18 @@ using browsing_test::TestWindow;
 
 namespace {
 
-RECT MakeRect(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
+RECT MakeRect(int x, int y, int w, int h)
+{
+    return RECT{x, y, x + w, y + h};
+}
 
-LPARAM PointIn(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+LPARAM PointIn(const RECT& r)
+{
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
-RECT HeaderRect(TabStrip& strip, int index) {
+RECT HeaderRect(TabStrip& strip, int index)
+{
     RECT r = {};
     SendMessageW(strip.Window(), TCM_GETITEMRECT, index, (LPARAM)&r);
     return r;
@@ -36,11 +43,13 @@ struct TooltipSearch {
     HWND found;
 };
 
-BOOL CALLBACK FindStripTooltip(HWND window, LPARAM p) {
+BOOL CALLBACK FindStripTooltip(HWND window, LPARAM p)
+{
     auto* s = reinterpret_cast<TooltipSearch*>(p);
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
-    if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0) return TRUE;
+    if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0)
+        return TRUE;
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);
     if (SendMessageW(window, TTM_ENUMTOOLSW, 0, (LPARAM)&tool) && tool.hwnd == s->strip) {
@@ -51,13 +60,15 @@ BOOL CALLBACK FindStripTooltip(HWND window, LPARAM p) {
 }
 
 // The tooltip control that holds the strip's tools.
-HWND TooltipOf(HWND strip) {
+HWND TooltipOf(HWND strip)
+{
     TooltipSearch search = {strip, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindStripTooltip, (LPARAM)&search);
     return search.found;
 }
 
-std::wstring TooltipText(HWND tooltip, HWND strip, int index, RECT* rect = nullptr) {
+std::wstring TooltipText(HWND tooltip, HWND strip, int index, RECT* rect = nullptr)
+{
     wchar_t buffer[512] = {};
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);
@@ -78,14 +89,17 @@ std::wstring TooltipText(HWND tooltip, HWND strip, int index, RECT* rect = nullp
 
 class TabStripTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        strip = TabStrip::Create(parent.Handle(), MakeRect(1, 14, 775, 378), (HFONT)GetStockObject(DEFAULT_GUI_FONT), 9);
+    void SetUp() override
+    {
+        strip =
+            TabStrip::Create(parent.Handle(), MakeRect(1, 14, 775, 378), (HFONT)GetStockObject(DEFAULT_GUI_FONT), 9);
         ASSERT_TRUE(strip);
         TabStrip::Events events;
         events.currentChanged = [this] { log.push_back("changed " + std::to_string(strip->CurrentPage())); };
         events.headerPressed = [this](int index) {
             log.push_back("pressed " + std::to_string(index) + " while " + std::to_string(strip->CurrentPage()));
-            if (onPressed) onPressed(index);
+            if (onPressed)
+                onPressed(index);
         };
         events.headerRightReleased = [this](int index) { log.push_back("right " + std::to_string(index)); };
         events.doubleClicked = [this](int x, int y, int flags) {
@@ -103,7 +117,8 @@ protected:
     std::function<void(int)> onPressed;
 };
 
-TEST_F(TabStripTest, InsertsDeletesAndRefusesStoredPages) {
+TEST_F(TabStripTest, InsertsDeletesAndRefusesStoredPages)
+{
     EXPECT_EQ(strip->TabCount(), 2);
     EXPECT_EQ(strip->CurrentPage(), 0);
     EXPECT_EQ(strip->TabInsert("新建选项卡         ", 1, 0, 0, 0), 1);
@@ -129,7 +144,8 @@ TEST_F(TabStripTest, InsertsDeletesAndRefusesStoredPages) {
     EXPECT_TRUE(log.empty());  // none of this is a change of the current page
 }
 
-TEST_F(TabStripTest, CaptionsTooltipsAndImagesPerPage) {
+TEST_F(TabStripTest, CaptionsTooltipsAndImagesPerPage)
+{
     ASSERT_EQ(strip->TabInsert("a", 1, 0, 0, 0), 1);
     EXPECT_TRUE(strip->TabSetCaption(1, "新闻 - 首页..."));
     EXPECT_EQ(strip->TabCaption(1), "新闻 - 首页...");
@@ -155,7 +171,8 @@ TEST_F(TabStripTest, CaptionsTooltipsAndImagesPerPage) {
     EXPECT_EQ(TooltipText(tooltip, strip->Window(), 1), L"\x65B0\x9009\x9879\x5361(Ctrl+T)");
 }
 
-TEST_F(TabStripTest, WritingTheCurrentPageRaisesTheChange) {
+TEST_F(TabStripTest, WritingTheCurrentPageRaisesTheChange)
+{
     strip->TabInsert("a", 1, 0, 0, 0);
     strip->SetCurrentPage(1);
     strip->SetCurrentPage(1);  // a write raises it also when the page stays
@@ -164,7 +181,8 @@ TEST_F(TabStripTest, WritingTheCurrentPageRaisesTheChange) {
     EXPECT_EQ(log, (std::vector<std::string>{"changed 1", "changed 1"}));
 }
 
-TEST_F(TabStripTest, PressIsReportedBeforeTheStripSelects) {
+TEST_F(TabStripTest, PressIsReportedBeforeTheStripSelects)
+{
     strip->TabInsert("a", 1, 0, 0, 0);
     SendMessageW(strip->Window(), WM_LBUTTONDOWN, MK_LBUTTON, PointIn(HeaderRect(*strip, 1)));
     SendMessageW(strip->Window(), WM_LBUTTONUP, 0, PointIn(HeaderRect(*strip, 1)));
@@ -182,7 +200,8 @@ TEST_F(TabStripTest, PressIsReportedBeforeTheStripSelects) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(TabStripTest, APressHandlerCanPutANewPageUnderThePress) {
+TEST_F(TabStripTest, APressHandlerCanPutANewPageUnderThePress)
+{
     // What pressing the new-tab page does: a page takes its place and is selected, and
     // the strip's own selection of the pressed index then finds it already current.
     onPressed = [this](int index) {
@@ -201,7 +220,8 @@ TEST_F(TabStripTest, APressHandlerCanPutANewPageUnderThePress) {
     EXPECT_EQ(log, (std::vector<std::string>{"pressed 1 while 0", "changed 1"}));
 }
 
-TEST_F(TabStripTest, RightReleaseOnAHeaderAndDoubleClicks) {
+TEST_F(TabStripTest, RightReleaseOnAHeaderAndDoubleClicks)
+{
     strip->TabInsert("a", 1, 0, 0, 0);
     SendMessageW(strip->Window(), WM_RBUTTONDOWN, MK_RBUTTON, PointIn(HeaderRect(*strip, 2)));
     SendMessageW(strip->Window(), WM_RBUTTONUP, 0, PointIn(HeaderRect(*strip, 2)));
@@ -217,13 +237,14 @@ TEST_F(TabStripTest, RightReleaseOnAHeaderAndDoubleClicks) {
     SendMessageW(strip->Window(), WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, at);
     SendMessageW(strip->Window(), WM_LBUTTONUP, 0, at);
     std::string expected = "double " + std::to_string(LOWORD(at)) + "," + std::to_string(HIWORD(at)) + "," +
-                           std::to_string(MK_LBUTTON | MK_SHIFT);
+        std::to_string(MK_LBUTTON | MK_SHIFT);
     EXPECT_EQ(log, (std::vector<std::string>{"pressed 1 while 0", "changed 1", expected}));
     // The class takes double clicks at all.
     EXPECT_TRUE(GetClassLongW(strip->Window(), GCL_STYLE) & CS_DBLCLKS);
 }
 
-TEST_F(TabStripTest, BoundsAndDestroyWithTheParent) {
+TEST_F(TabStripTest, BoundsAndDestroyWithTheParent)
+{
     RECT bounds = strip->Bounds();
     EXPECT_EQ(bounds.left, 1);
     EXPECT_EQ(bounds.top, 14);
@@ -250,16 +271,22 @@ TEST_F(TabStripTest, BoundsAndDestroyWithTheParent) {
 
 struct Gdiplus_ {
     ULONG_PTR token = 0;
-    Gdiplus_() { Gdiplus::GdiplusStartupInput input; Gdiplus::GdiplusStartup(&token, &input, nullptr); }
+    Gdiplus_()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    }
     ~Gdiplus_() { Gdiplus::GdiplusShutdown(token); }
 };
 
 ByteSet EncodeWithGdiplus(int width, int height, Gdiplus::PixelFormat format, const wchar_t* mime,
-                          const std::function<UINT(int, int)>& pixel) {
+                          const std::function<UINT(int, int)>& pixel)
+{
     static Gdiplus_ session;
     Gdiplus::Bitmap bitmap(width, height, format);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(pixel(x, y)));
+        for (int x = 0; x < width; ++x)
+            bitmap.SetPixel(x, y, Gdiplus::Color(pixel(x, y)));
     UINT count = 0, size = 0;
     Gdiplus::GetImageEncodersSize(&count, &size);
     std::vector<BYTE> buffer(size);
@@ -267,7 +294,8 @@ ByteSet EncodeWithGdiplus(int width, int height, Gdiplus::PixelFormat format, co
     Gdiplus::GetImageEncoders(count, size, codecs);
     CLSID clsid = {};
     for (UINT i = 0; i < count; ++i)
-        if (lstrcmpW(codecs[i].MimeType, mime) == 0) clsid = codecs[i].Clsid;
+        if (lstrcmpW(codecs[i].MimeType, mime) == 0)
+            clsid = codecs[i].Clsid;
     IStream* stream = SHCreateMemStream(nullptr, 0);
     bitmap.Save(stream, &clsid, nullptr);
     STATSTG stat = {};
@@ -283,30 +311,63 @@ ByteSet EncodeWithGdiplus(int width, int height, Gdiplus::PixelFormat format, co
 
 // A 16 x 16 icon file with one 32-bit image: the colour comes from pixel(), the AND
 // mask marks alpha-0 pixels transparent.
-ByteSet MakeIcoFile(const std::function<UINT(int, int)>& pixel) {
+ByteSet MakeIcoFile(const std::function<UINT(int, int)>& pixel)
+{
     const int size = 16;
     ByteSet file;
-    auto put16 = [&](WORD v) { file.push_back(v & 0xFF); file.push_back(v >> 8); };
-    auto put32 = [&](DWORD v) { for (int i = 0; i < 4; ++i) file.push_back((v >> (8 * i)) & 0xFF); };
+    auto put16 = [&](WORD v) {
+        file.push_back(v & 0xFF);
+        file.push_back(v >> 8);
+    };
+    auto put32 = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back((v >> (8 * i)) & 0xFF);
+    };
     DWORD imageBytes = 40 + size * size * 4 + size * 4;
-    put16(0); put16(1); put16(1);                       // ICONDIR
-    file.push_back(size); file.push_back(size); file.push_back(0); file.push_back(0);
-    put16(1); put16(32); put32(imageBytes); put32(6 + 16);  // ICONDIRENTRY
-    put32(40); put32(size); put32(size * 2); put16(1); put16(32);  // BITMAPINFOHEADER
-    put32(0); put32(size * size * 4); put32(0); put32(0); put32(0); put32(0);
+    put16(0);
+    put16(1);
+    put16(1);  // ICONDIR
+    file.push_back(size);
+    file.push_back(size);
+    file.push_back(0);
+    file.push_back(0);
+    put16(1);
+    put16(32);
+    put32(imageBytes);
+    put32(6 + 16);  // ICONDIRENTRY
+    put32(40);
+    put32(size);
+    put32(size * 2);
+    put16(1);
+    put16(32);  // BITMAPINFOHEADER
+    put32(0);
+    put32(size * size * 4);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0);
     for (int y = size - 1; y >= 0; --y)
-        for (int x = 0; x < size; ++x) put32(pixel(x, y));
+        for (int x = 0; x < size; ++x)
+            put32(pixel(x, y));
     for (int y = size - 1; y >= 0; --y) {
         // Pixels 0-7 in the first byte, 8-15 in the second, rows padded to 4 bytes.
         BYTE first = 0, second = 0;
-        for (int x = 0; x < 8; ++x) if ((pixel(x, y) >> 24) == 0) first |= (BYTE)(0x80 >> x);
-        for (int x = 8; x < 16; ++x) if ((pixel(x, y) >> 24) == 0) second |= (BYTE)(0x80 >> (x - 8));
-        file.push_back(first); file.push_back(second); file.push_back(0); file.push_back(0);
+        for (int x = 0; x < 8; ++x)
+            if ((pixel(x, y) >> 24) == 0)
+                first |= (BYTE)(0x80 >> x);
+        for (int x = 8; x < 16; ++x)
+            if ((pixel(x, y) >> 24) == 0)
+                second |= (BYTE)(0x80 >> (x - 8));
+        file.push_back(first);
+        file.push_back(second);
+        file.push_back(0);
+        file.push_back(0);
     }
     return file;
 }
 
-ByteSet EmptyHeaderList(int size = 16) {
+ByteSet EmptyHeaderList(int size = 16)
+{
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 2, 4);
     ByteSet bytes = ImageListToBytes(list);
     ImageList_Destroy(list);
@@ -314,10 +375,12 @@ ByteSet EmptyHeaderList(int size = 16) {
 }
 
 // Draws image index of the list over a green background and reads the pixels back.
-std::vector<UINT> DrawListImage(const ByteSet& bytes, int index, int size = 16) {
+std::vector<UINT> DrawListImage(const ByteSet& bytes, int index, int size = 16)
+{
     HIMAGELIST list = ImageListFromBytes(bytes);
     std::vector<UINT> pixels;
-    if (!list) return pixels;
+    if (!list)
+        return pixels;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = size;
@@ -328,11 +391,13 @@ std::vector<UINT> DrawListImage(const ByteSet& bytes, int index, int size = 16) 
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, dib);
-    for (int i = 0; i < size * size; ++i) ((UINT*)bits)[i] = 0x0000FF00;
+    for (int i = 0; i < size * size; ++i)
+        ((UINT*)bits)[i] = 0x0000FF00;
     ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
     GdiFlush();
     pixels.assign((UINT*)bits, (UINT*)bits + size * size);
-    for (UINT& p : pixels) p &= 0x00FFFFFF;
+    for (UINT& p : pixels)
+        p &= 0x00FFFFFF;
     SelectObject(dc, old);
     DeleteObject(dib);
     DeleteDC(dc);
@@ -343,9 +408,13 @@ std::vector<UINT> DrawListImage(const ByteSet& bytes, int index, int size = 16) 
 const UINT RED = 0xFFFF0000, BLUE = 0xFF0000FF, MAGENTA = 0xFFFF00FF, CLEAR = 0x00000000;
 const UINT SEEN_GREEN = 0x0000FF00, SEEN_RED = 0x00FF0000, SEEN_BLUE = 0x000000FF;
 
-bool InCentre(int x, int y, int size) { return x >= size / 4 && x < size * 3 / 4 && y >= size / 4 && y < size * 3 / 4; }
+bool InCentre(int x, int y, int size)
+{
+    return x >= size / 4 && x < size * 3 / 4 && y >= size / 4 && y < size * 3 / 4;
+}
 
-TEST(ImageListTest, PicturesAreAddedScaledAndKeyed) {
+TEST(ImageListTest, PicturesAreAddedScaledAndKeyed)
+{
     struct Case {
         const char* name;
         ByteSet picture;
@@ -353,15 +422,19 @@ TEST(ImageListTest, PicturesAreAddedScaledAndKeyed) {
     };
     const Case cases[] = {
         {"PNG with alpha, 16 x 16",
-         EncodeWithGdiplus(16, 16, PixelFormat32bppARGB, L"image/png", [](int x, int y) { return InCentre(x, y, 16) ? RED : CLEAR; }),
+         EncodeWithGdiplus(16, 16, PixelFormat32bppARGB, L"image/png",
+                           [](int x, int y) { return InCentre(x, y, 16) ? RED : CLEAR; }),
          SEEN_RED},
         {"BMP without alpha, 32 x 32, keyed by pixel (0, 0)",
-         EncodeWithGdiplus(32, 32, PixelFormat24bppRGB, L"image/bmp", [](int x, int y) { return InCentre(x, y, 32) ? BLUE : MAGENTA; }),
+         EncodeWithGdiplus(32, 32, PixelFormat24bppRGB, L"image/bmp",
+                           [](int x, int y) { return InCentre(x, y, 32) ? BLUE : MAGENTA; }),
          SEEN_BLUE},
         {"PNG without alpha, 48 x 48",
-         EncodeWithGdiplus(48, 48, PixelFormat24bppRGB, L"image/png", [](int x, int y) { return InCentre(x, y, 48) ? RED : MAGENTA; }),
+         EncodeWithGdiplus(48, 48, PixelFormat24bppRGB, L"image/png",
+                           [](int x, int y) { return InCentre(x, y, 48) ? RED : MAGENTA; }),
          SEEN_RED},
-        {"ICO, 32-bit with mask", MakeIcoFile([](int x, int y) { return InCentre(x, y, 16) ? BLUE : CLEAR; }), SEEN_BLUE},
+        {"ICO, 32-bit with mask", MakeIcoFile([](int x, int y) { return InCentre(x, y, 16) ? BLUE : CLEAR; }),
+         SEEN_BLUE},
     };
     ByteSet list = EmptyHeaderList();
     int expectedIndex = 0;
@@ -372,9 +445,9 @@ TEST(ImageListTest, PicturesAreAddedScaledAndKeyed) {
         ASSERT_EQ(index, expectedIndex++);
         std::vector<UINT> pixels = DrawListImage(list, index);
         ASSERT_EQ(pixels.size(), 256u);
-        EXPECT_EQ(pixels[0], SEEN_GREEN);            // corner: transparent
+        EXPECT_EQ(pixels[0], SEEN_GREEN);  // corner: transparent
         EXPECT_EQ(pixels[15 * 16 + 15], SEEN_GREEN);
-        EXPECT_EQ(pixels[8 * 16 + 8], c.centre);     // centre: the picture
+        EXPECT_EQ(pixels[8 * 16 + 8], c.centre);  // centre: the picture
         EXPECT_EQ(pixels[5 * 16 + 6], c.centre);
     }
     HIMAGELIST read = ImageListFromBytes(list);
@@ -383,11 +456,15 @@ TEST(ImageListTest, PicturesAreAddedScaledAndKeyed) {
     ImageList_Destroy(read);
 }
 
-TEST(ImageListTest, UnreadableInputChangesNothing) {
+TEST(ImageListTest, UnreadableInputChangesNothing)
+{
     ByteSet list = EmptyHeaderList();
     ByteSet png = EncodeWithGdiplus(16, 16, PixelFormat32bppARGB, L"image/png", [](int, int) { return RED; });
     ByteSet truncated(png.begin(), png.begin() + png.size() / 2);
-    struct Case { const char* name; ByteSet picture; };
+    struct Case {
+        const char* name;
+        ByteSet picture;
+    };
     const Case cases[] = {
         {"empty", {}},
         {"text", ByteSet{'<', 'h', 't', 'm', 'l', '>'}},
@@ -401,11 +478,16 @@ TEST(ImageListTest, UnreadableInputChangesNothing) {
         EXPECT_EQ(list, before);
     }
     // A list that is not an image-list stream takes nothing either.
-    struct ListCase { const char* name; ByteSet bytes; };
+    struct ListCase {
+        const char* name;
+        ByteSet bytes;
+    };
     ByteSet damaged = list;
     damaged[10] = 0xFF;  // image width 0xFF..: over any sane size
     damaged[11] = 0xFF;
-    const ListCase lists[] = {{"empty", {}}, {"garbage", ByteSet(64, 0x5A)}, {"damaged header", damaged},
+    const ListCase lists[] = {{"empty", {}},
+                              {"garbage", ByteSet(64, 0x5A)},
+                              {"damaged header", damaged},
                               {"cut short", ByteSet(list.begin(), list.begin() + 20)}};
     for (const ListCase& c : lists) {
         SCOPED_TRACE(c.name);
@@ -416,11 +498,13 @@ TEST(ImageListTest, UnreadableInputChangesNothing) {
     }
 }
 
-TEST_F(TabStripTest, HeaderImageListTravelsAsBytes) {
+TEST_F(TabStripTest, HeaderImageListTravelsAsBytes)
+{
     EXPECT_EQ(strip->HeaderImageCount(), 0);
     ByteSet list = strip->HeaderImageList();
     ASSERT_FALSE(list.empty());
-    ByteSet red = EncodeWithGdiplus(16, 16, PixelFormat32bppARGB, L"image/png", [](int x, int y) { return InCentre(x, y, 16) ? RED : CLEAR; });
+    ByteSet red = EncodeWithGdiplus(16, 16, PixelFormat32bppARGB, L"image/png",
+                                    [](int x, int y) { return InCentre(x, y, 16) ? RED : CLEAR; });
     ByteSet blue = MakeIcoFile([](int x, int y) { return InCentre(x, y, 16) ? BLUE : CLEAR; });
     EXPECT_EQ(ImageListAddPicture(list, red), 0);
     EXPECT_EQ(ImageListAddPicture(list, blue), 1);

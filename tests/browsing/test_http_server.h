@@ -19,10 +19,10 @@ namespace browsing_test {
 class TestHttpServer {
 public:
     enum class Mode {
-        Answer,        // status, headers and the whole body
-        StallHead,     // reads the request and then sends nothing
-        StallBody,     // announces the body's length, sends part of it, then nothing
-        Endless,       // a body without a length that never ends
+        Answer,     // status, headers and the whole body
+        StallHead,  // reads the request and then sends nothing
+        StallBody,  // announces the body's length, sends part of it, then nothing
+        Endless,    // a body without a length that never ends
     };
     struct Route {
         int status = 200;
@@ -33,7 +33,8 @@ public:
     };
 
     explicit TestHttpServer(std::map<std::string, Route> routes, int maxRequests = 40, DWORD lifetimeMs = 20000)
-        : routes(std::move(routes)), maxRequests(maxRequests), lifetimeMs(lifetimeMs) {
+        : routes(std::move(routes)), maxRequests(maxRequests), lifetimeMs(lifetimeMs)
+    {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -50,10 +51,13 @@ public:
         worker = std::thread([this] { Run(); });
     }
 
-    ~TestHttpServer() {
+    ~TestHttpServer()
+    {
         stopping = true;
-        if (worker.joinable()) worker.join();
-        if (listener != INVALID_SOCKET) closesocket(listener);
+        if (worker.joinable())
+            worker.join();
+        if (listener != INVALID_SOCKET)
+            closesocket(listener);
         WSACleanup();
     }
 
@@ -62,7 +66,8 @@ public:
 
     int Port() const { return port; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-    std::vector<std::string> RequestedPaths() const {
+    std::vector<std::string> RequestedPaths() const
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return requested;
     }
@@ -72,38 +77,47 @@ private:
     bool ShouldStop() const { return stopping || GetTickCount() - started > lifetimeMs; }
 
     // Waits until socket is readable (true) or the server stops (false).
-    bool WaitReadable(SOCKET s, DWORD ms) {
+    bool WaitReadable(SOCKET s, DWORD ms)
+    {
         DWORD start = GetTickCount();
         while (!ShouldStop()) {
             fd_set set;
             FD_ZERO(&set);
             FD_SET(s, &set);
             timeval step = {0, 50 * 1000};
-            if (select(0, &set, nullptr, nullptr, &step) > 0) return true;
-            if (GetTickCount() - start > ms) return false;
+            if (select(0, &set, nullptr, nullptr, &step) > 0)
+                return true;
+            if (GetTickCount() - start > ms)
+                return false;
         }
         return false;
     }
 
-    void Run() {
+    void Run()
+    {
         int served = 0;
         while (!ShouldStop() && served < maxRequests) {
-            if (!WaitReadable(listener, lifetimeMs)) break;
+            if (!WaitReadable(listener, lifetimeMs))
+                break;
             SOCKET client = accept(listener, nullptr, nullptr);
-            if (client == INVALID_SOCKET) continue;
+            if (client == INVALID_SOCKET)
+                continue;
             Serve(client);
             closesocket(client);
             ++served;
         }
     }
 
-    void Serve(SOCKET client) {
+    void Serve(SOCKET client)
+    {
         std::string head;
         char buffer[4096];
         while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-            if (!WaitReadable(client, 3000)) return;
+            if (!WaitReadable(client, 3000))
+                return;
             int got = recv(client, buffer, sizeof(buffer), 0);
-            if (got <= 0) return;
+            if (got <= 0)
+                return;
             head.append(buffer, got);
         }
         size_t start = head.find(' ');
@@ -126,7 +140,8 @@ private:
         std::string headers = "Content-Type: " + route.contentType + "\r\nConnection: close\r\n" + route.extraHeaders;
         switch (route.mode) {
         case Mode::Answer: {
-            std::string answer = status + headers + "Content-Length: " + std::to_string(route.body.size()) + "\r\n\r\n" + route.body;
+            std::string answer =
+                status + headers + "Content-Length: " + std::to_string(route.body.size()) + "\r\n\r\n" + route.body;
             SendAll(client, answer);
             break;
         }
@@ -134,37 +149,44 @@ private:
             WaitForClose(client);
             break;
         case Mode::StallBody: {
-            std::string answer = status + headers + "Content-Length: " + std::to_string(route.body.size() * 100) + "\r\n\r\n" + route.body;
+            std::string answer = status + headers + "Content-Length: " + std::to_string(route.body.size() * 100) +
+                "\r\n\r\n" + route.body;
             SendAll(client, answer);
             WaitForClose(client);
             break;
         }
         case Mode::Endless: {
-            if (!SendAll(client, status + headers + "\r\n")) break;
+            if (!SendAll(client, status + headers + "\r\n"))
+                break;
             std::string chunk(64 * 1024, 'x');
             // At most 64 MiB, so a client that never stops cannot keep the thread.
             for (int i = 0; i < 1024 && !ShouldStop(); ++i)
-                if (!SendAll(client, chunk)) break;
+                if (!SendAll(client, chunk))
+                    break;
             break;
         }
         }
     }
 
-    bool SendAll(SOCKET client, const std::string& data) {
+    bool SendAll(SOCKET client, const std::string& data)
+    {
         size_t sent = 0;
         while (sent < data.size()) {
             int n = send(client, data.data() + sent, (int)(data.size() - sent), 0);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             sent += n;
         }
         return true;
     }
 
     // Sends nothing until the client gives up (or the server stops).
-    void WaitForClose(SOCKET client) {
+    void WaitForClose(SOCKET client)
+    {
         char buffer[256];
         while (WaitReadable(client, lifetimeMs))
-            if (recv(client, buffer, sizeof(buffer), 0) <= 0) return;
+            if (recv(client, buffer, sizeof(buffer), 0) <= 0)
+                return;
     }
 
     std::map<std::string, Route> routes;
@@ -183,7 +205,8 @@ private:
 // else takes it: connections to it are refused.
 class RefusingPort {
 public:
-    RefusingPort() {
+    RefusingPort()
+    {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -195,7 +218,8 @@ public:
         getsockname(holder, (sockaddr*)&address, &length);
         port = ntohs(address.sin_port);
     }
-    ~RefusingPort() {
+    ~RefusingPort()
+    {
         closesocket(holder);
         WSACleanup();
     }
@@ -207,9 +231,11 @@ private:
 };
 
 // Bytes with zeros in them, as an icon file has.
-inline std::string BinaryBody(size_t size) {
+inline std::string BinaryBody(size_t size)
+{
     std::string body(size, '\0');
-    for (size_t i = 0; i < size; ++i) body[i] = (char)((i * 7) & 0xFF);
+    for (size_t i = 0; i < size; ++i)
+        body[i] = (char)((i * 7) & 0xFF);
     return body;
 }
 

@@ -25,26 +25,33 @@ public:
 };
 const auto* const oleEnvironment = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
-RECT MakeRect(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
+RECT MakeRect(int x, int y, int w, int h)
+{
+    return RECT{x, y, x + w, y + h};
+}
 
-BOOL CALLBACK CountOne(HWND, LPARAM counter) {
+BOOL CALLBACK CountOne(HWND, LPARAM counter)
+{
     ++*(int*)counter;
     return TRUE;
 }
 
-BOOL CALLBACK CountWithChildren(HWND window, LPARAM counter) {
+BOOL CALLBACK CountWithChildren(HWND window, LPARAM counter)
+{
     ++*(int*)counter;
     EnumChildWindows(window, CountOne, counter);
     return TRUE;
 }
 
-int CountWindows(HWND parent) {
+int CountWindows(HWND parent)
+{
     int count = 0;
     EnumChildWindows(parent, CountOne, (LPARAM)&count);
     return count;
 }
 
-int CountThreadWindows() {
+int CountThreadWindows()
+{
     int count = 0;
     EnumThreadWindows(GetCurrentThreadId(), CountWithChildren, (LPARAM)&count);
     return count;
@@ -52,14 +59,17 @@ int CountThreadWindows() {
 
 // Calls the sink the way the control does: IDispatch::Invoke with DISPATCH_METHOD and
 // the arguments last first.
-HRESULT Raise(WebView& view, DISPID id, std::vector<VARIANTARG> args) {
+HRESULT Raise(WebView& view, DISPID id, std::vector<VARIANTARG> args)
+{
     IDispatch* sink = view.EventSink();
-    if (!sink) return E_NOINTERFACE;
+    if (!sink)
+        return E_NOINTERFACE;
     DISPPARAMS params = {args.data(), nullptr, (UINT)args.size(), 0};
     return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
 }
 
-VARIANTARG BstrArg(BSTR text) {
+VARIANTARG BstrArg(BSTR text)
+{
     VARIANTARG arg;
     VariantInit(&arg);
     arg.vt = VT_BSTR;
@@ -72,22 +82,32 @@ struct NewWindowArgs {
     VARIANT_BOOL cancel = VARIANT_FALSE;
     BSTR url = nullptr;
     BSTR context = nullptr;
-    ~NewWindowArgs() { SysFreeString(url); SysFreeString(context); }
+    ~NewWindowArgs()
+    {
+        SysFreeString(url);
+        SysFreeString(context);
+    }
 
-    std::vector<VARIANTARG> NewWindow2() {
+    std::vector<VARIANTARG> NewWindow2()
+    {
         std::vector<VARIANTARG> args(2);
-        for (auto& a : args) VariantInit(&a);
+        for (auto& a : args)
+            VariantInit(&a);
         args[0].vt = VT_BYREF | VT_BOOL;
         args[0].pboolVal = &cancel;
         args[1].vt = VT_BYREF | VT_DISPATCH;
         args[1].ppdispVal = &newDispatch;
         return args;
     }
-    std::vector<VARIANTARG> NewWindow3(const wchar_t* address) {
-        if (!url) url = SysAllocString(address);
-        if (!context) context = SysAllocString(L"http://127.0.0.1/page.html");
+    std::vector<VARIANTARG> NewWindow3(const wchar_t* address)
+    {
+        if (!url)
+            url = SysAllocString(address);
+        if (!context)
+            context = SysAllocString(L"http://127.0.0.1/page.html");
         std::vector<VARIANTARG> args(5);
-        for (auto& a : args) VariantInit(&a);
+        for (auto& a : args)
+            VariantInit(&a);
         args[0] = BstrArg(url);
         args[1] = BstrArg(context);
         args[2].vt = VT_UI4;
@@ -105,7 +125,8 @@ protected:
     TestWindow parent;
 };
 
-TEST_F(WebViewTest, HostsTheControlInPlaceAndFollowsItsBounds) {
+TEST_F(WebViewTest, HostsTheControlInPlaceAndFollowsItsBounds)
+{
     auto view = WebView::Create(parent.Handle(), MakeRect(10, 20, 400, 300), 77);
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->Control());
@@ -153,7 +174,8 @@ TEST_F(WebViewTest, HostsTheControlInPlaceAndFollowsItsBounds) {
     EXPECT_TRUE(IsWindow(view->Window()));
 }
 
-TEST_F(WebViewTest, IsFoundByItsWindowAndFocusGoesInside) {
+TEST_F(WebViewTest, IsFoundByItsWindowAndFocusGoesInside)
+{
     auto view = WebView::Create(parent.Handle(), MakeRect(0, 0, 300, 200));
     ASSERT_TRUE(view);
     EXPECT_EQ(WebView::FromWindow(view->Window()), view.get());
@@ -169,7 +191,8 @@ TEST_F(WebViewTest, IsFoundByItsWindowAndFocusGoesInside) {
     EXPECT_EQ(WebView::FromWindow(window), nullptr);
 }
 
-TEST_F(WebViewTest, CopyHasTheSettingsAndEventsButIsItsOwnControl) {
+TEST_F(WebViewTest, CopyHasTheSettingsAndEventsButIsItsOwnControl)
+{
     auto view = WebView::Create(parent.Handle(), MakeRect(3, 4, 320, 240), 5);
     ASSERT_TRUE(view);
     view->SetSilent(true);
@@ -197,7 +220,8 @@ TEST_F(WebViewTest, CopyHasTheSettingsAndEventsButIsItsOwnControl) {
     EXPECT_TRUE(view->Title().empty());
 }
 
-TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles) {
+TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles)
+{
     // The first view loads the control's libraries and their own lasting objects.
     {
         auto warm = WebView::Create(parent.Handle(), MakeRect(0, 0, 300, 200));
@@ -227,7 +251,8 @@ TEST_F(WebViewTest, CreateAndDestroyLeaveNoWindowsObjectsOrHandles) {
     EXPECT_EQ(WebViewHostObjectCount(), 0);
 }
 
-TEST_F(WebViewTest, DestroyingTheParentFirstTearsTheControlDown) {
+TEST_F(WebViewTest, DestroyingTheParentFirstTearsTheControlDown)
+{
     {
         TestWindow owner;
         auto view = WebView::Create(owner.Handle(), MakeRect(0, 0, 200, 100));
@@ -247,13 +272,17 @@ TEST_F(WebViewTest, DestroyingTheParentFirstTearsTheControlDown) {
 
 class WebViewSinkTest : public WebViewTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         view = WebView::Create(parent.Handle(), MakeRect(0, 0, 300, 200));
         ASSERT_TRUE(view);
         WebView::Events events;
         events.titleChanged = [this] { titles.push_back(view->Title()); };
         events.statusTextChanged = [this] { statuses.push_back(view->StatusText()); };
-        events.newWindowRequested = [this] { ++newWindows; return allowNewWindow; };
+        events.newWindowRequested = [this] {
+            ++newWindows;
+            return allowNewWindow;
+        };
         view->SetEvents(events);
     }
     std::unique_ptr<WebView> view;
@@ -262,8 +291,12 @@ protected:
     bool allowNewWindow = false;
 };
 
-TEST_F(WebViewSinkTest, TitleAndStatusTextArriveInTheProgramsCodePage) {
-    struct Case { const wchar_t* text; std::string expected; };
+TEST_F(WebViewSinkTest, TitleAndStatusTextArriveInTheProgramsCodePage)
+{
+    struct Case {
+        const wchar_t* text;
+        std::string expected;
+    };
     const Case cases[] = {
         {L"Example Domain", "Example Domain"},
         {L"\x65B0\x95FB\x4E2D\x5FC3 - News", "新闻中心 - News"},
@@ -287,8 +320,13 @@ TEST_F(WebViewSinkTest, TitleAndStatusTextArriveInTheProgramsCodePage) {
     }
 }
 
-TEST_F(WebViewSinkTest, NewWindowAnswersSetCancel) {
-    struct Case { bool useNewWindow3; bool allow; VARIANT_BOOL expectedCancel; };
+TEST_F(WebViewSinkTest, NewWindowAnswersSetCancel)
+{
+    struct Case {
+        bool useNewWindow3;
+        bool allow;
+        VARIANT_BOOL expectedCancel;
+    };
     const Case cases[] = {
         {false, false, VARIANT_TRUE},
         {false, true, VARIANT_FALSE},
@@ -305,7 +343,8 @@ TEST_F(WebViewSinkTest, NewWindowAnswersSetCancel) {
         allowNewWindow = c.allow;
         newWindows = 0;
         NewWindowArgs args;
-        std::vector<VARIANTARG> params = c.useNewWindow3 ? args.NewWindow3(L"http://127.0.0.1/popup.html") : args.NewWindow2();
+        std::vector<VARIANTARG> params =
+            c.useNewWindow3 ? args.NewWindow3(L"http://127.0.0.1/popup.html") : args.NewWindow2();
         EXPECT_EQ(Raise(*view, c.useNewWindow3 ? DISPID_NEWWINDOW3 : DISPID_NEWWINDOW2, params), S_OK);
         EXPECT_EQ(newWindows, 1);
         EXPECT_EQ(args.cancel, c.expectedCancel);
@@ -313,7 +352,8 @@ TEST_F(WebViewSinkTest, NewWindowAnswersSetCancel) {
     }
 }
 
-TEST_F(WebViewSinkTest, NewWindow3AfterNewWindow2IsTheSameRequest) {
+TEST_F(WebViewSinkTest, NewWindow3AfterNewWindow2IsTheSameRequest)
+{
     allowNewWindow = true;
     NewWindowArgs first;
     EXPECT_EQ(Raise(*view, DISPID_NEWWINDOW2, first.NewWindow2()), S_OK);
@@ -327,14 +367,16 @@ TEST_F(WebViewSinkTest, NewWindow3AfterNewWindow2IsTheSameRequest) {
     EXPECT_EQ(newWindows, 2);
 }
 
-TEST_F(WebViewSinkTest, WithoutAHandlerTheWindowIsAllowed) {
+TEST_F(WebViewSinkTest, WithoutAHandlerTheWindowIsAllowed)
+{
     view->SetEvents(WebView::Events());
     NewWindowArgs args;
     EXPECT_EQ(Raise(*view, DISPID_NEWWINDOW2, args.NewWindow2()), S_OK);
     EXPECT_EQ(args.cancel, VARIANT_FALSE);
 }
 
-TEST_F(WebViewSinkTest, MalformedArgumentsRaiseNothing) {
+TEST_F(WebViewSinkTest, MalformedArgumentsRaiseNothing)
+{
     VARIANTARG number;
     VariantInit(&number);
     number.vt = VT_I4;
@@ -354,9 +396,13 @@ TEST_F(WebViewSinkTest, MalformedArgumentsRaiseNothing) {
     EXPECT_EQ(Raise(*view, DISPID_DOCUMENTCOMPLETE, {}), S_OK);
 }
 
-TEST_F(WebViewSinkTest, AHandlerMayDestroyTheViewThatRaisedTheEvent) {
+TEST_F(WebViewSinkTest, AHandlerMayDestroyTheViewThatRaisedTheEvent)
+{
     WebView::Events events;
-    events.newWindowRequested = [this] { view.reset(); return false; };
+    events.newWindowRequested = [this] {
+        view.reset();
+        return false;
+    };
     view->SetEvents(events);
     IDispatch* sink = view->EventSink();
     sink->AddRef();  // the control holds its sink during a call, as we do here
@@ -376,7 +422,8 @@ TEST_F(WebViewSinkTest, AHandlerMayDestroyTheViewThatRaisedTheEvent) {
     EXPECT_EQ(WebViewHostObjectCount(), 0);
 }
 
-TEST_F(WebViewSinkTest, KeysReachTheControlOnlyFromItsOwnWindows) {
+TEST_F(WebViewSinkTest, KeysReachTheControlOnlyFromItsOwnWindows)
+{
     MSG outside = {parent.Handle(), WM_KEYDOWN, VK_TAB, 0};
     EXPECT_FALSE(view->PreTranslateMessage(&outside));
     EXPECT_FALSE(WebViewPreTranslateMessage(&outside));

@@ -29,8 +29,14 @@ public:
     }
 };
 
-inline uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
-inline int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+inline uint32_t Rgb(uint32_t argb)
+{
+    return argb & 0xFFFFFF;
+}
+inline int Channel(uint32_t argb, int shift)
+{
+    return int((argb >> shift) & 0xFF);
+}
 
 // True when the colour channels of a pixel (premultiplied or not) are within tolerance of rgb (0xRRGGBB).
 inline bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 4)
@@ -48,14 +54,27 @@ inline std::string Hex(uint32_t value)
     return buffer;
 }
 
-#define EXPECT_PIXEL_NEAR(pixel, rgb) EXPECT_TRUE(engine_test::Near((pixel), (rgb))) \
-    << "pixel " << engine_test::Hex(pixel) << " expected about " << engine_test::Hex(rgb)
+#define EXPECT_PIXEL_NEAR(pixel, rgb)                                                                                  \
+    EXPECT_TRUE(engine_test::Near((pixel), (rgb)))                                                                     \
+        << "pixel " << engine_test::Hex(pixel) << " expected about " << engine_test::Hex(rgb)
 
 // Encoder class ids of GDI+'s built-in codecs.
-inline CLSID PngEncoder() { return {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
-inline CLSID BmpEncoder() { return {0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
-inline CLSID JpegEncoder() { return {0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
-inline CLSID GifEncoder() { return {0x557cf402, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+inline CLSID PngEncoder()
+{
+    return {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+}
+inline CLSID BmpEncoder()
+{
+    return {0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+}
+inline CLSID JpegEncoder()
+{
+    return {0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+}
+inline CLSID GifEncoder()
+{
+    return {0x557cf402, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+}
 
 // Encodes a width x height ARGB picture (pixel(x, y) gives 0xAARRGGBB) with a GDI+ encoder.
 inline ByteSet EncodePicture(int width, int height, const std::function<uint32_t(int, int)>& pixel,

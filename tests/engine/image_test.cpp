@@ -23,7 +23,8 @@ ByteSet AnimatedGif(const std::vector<std::pair<int, int>>& frames)
     gif.insert(gif.end(), loop, loop + sizeof loop);
     for (const auto& frame : frames) {
         const int colour = frame.first, delay = frame.second;
-        const unsigned char control[] = {0x21, 0xF9, 4, 0, (unsigned char)(delay & 0xFF), (unsigned char)(delay >> 8), 0, 0};
+        const unsigned char control[] = {0x21, 0xF9, 4, 0, (unsigned char)(delay & 0xFF), (unsigned char)(delay >> 8),
+                                         0,    0};
         gif.insert(gif.end(), control, control + sizeof control);
         const unsigned char descriptor[] = {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0};
         gif.insert(gif.end(), descriptor, descriptor + sizeof descriptor);
@@ -63,9 +64,22 @@ ByteSet Icon32(int size, const std::function<uint32_t(int, int)>& pixel)
     const int xorBytes = size * size * 4, andStride = ((size + 31) / 32) * 4, andBytes = andStride * size;
     const int imageBytes = 40 + xorBytes + andBytes;
     ByteSet ico = {0, 0, 1, 0, 1, 0};
-    const unsigned char entry[16] = {(unsigned char)size, (unsigned char)size, 0, 0, 1, 0, 32, 0,
-                                     (unsigned char)(imageBytes & 0xFF), (unsigned char)(imageBytes >> 8), 0, 0,
-                                     22, 0, 0, 0};
+    const unsigned char entry[16] = {(unsigned char)size,
+                                     (unsigned char)size,
+                                     0,
+                                     0,
+                                     1,
+                                     0,
+                                     32,
+                                     0,
+                                     (unsigned char)(imageBytes & 0xFF),
+                                     (unsigned char)(imageBytes >> 8),
+                                     0,
+                                     0,
+                                     22,
+                                     0,
+                                     0,
+                                     0};
     ico.insert(ico.end(), entry, entry + 16);
     BITMAPINFOHEADER header{};
     header.biSize = 40;
@@ -88,11 +102,14 @@ ByteSet Icon32(int size, const std::function<uint32_t(int, int)>& pixel)
 
 HICON IconFromBytes(const ByteSet& ico, int size)
 {
-    return CreateIconFromResourceEx(const_cast<BYTE*>(ico.data() + 22), DWORD(ico.size() - 22), TRUE, 0x00030000,
-                                    size, size, 0);
+    return CreateIconFromResourceEx(const_cast<BYTE*>(ico.data() + 22), DWORD(ico.size() - 22), TRUE, 0x00030000, size,
+                                    size, 0);
 }
 
-uint32_t HalfRed(int x, int y) { return (x + y) % 2 ? 0x80FF0000u : 0xFF00FF00u; }
+uint32_t HalfRed(int x, int y)
+{
+    return (x + y) % 2 ? 0x80FF0000u : 0xFF00FF00u;
+}
 
 }  // namespace
 
@@ -268,8 +285,7 @@ TEST(ImageLoad, SetHandleTakesTheNewImageWithoutReleasingTheOld)
 
 TEST(ImageLoad, DamagedBytesGiveEmptyOrValidImages)
 {
-    const ByteSet sources[] = {engine_test::QuadrantSkin(24, 12), AnimatedGif({{0, 10}, {1, 10}}),
-                               Icon32(16, HalfRed)};
+    const ByteSet sources[] = {engine_test::QuadrantSkin(24, 12), AnimatedGif({{0, 10}, {1, 10}}), Icon32(16, HalfRed)};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -277,8 +293,8 @@ TEST(ImageLoad, DamagedBytesGiveEmptyOrValidImages)
     };
     int decoded = 0, refused = 0;
     for (const ByteSet& source : sources) {
-        for (size_t length : {size_t(1), size_t(8), size_t(20), source.size() / 3, source.size() / 2,
-                              source.size() - 1}) {
+        for (size_t length :
+             {size_t(1), size_t(8), size_t(20), source.size() / 3, source.size() / 2, source.size() - 1}) {
             UiImage image;
             if (image.LoadFromBytes(ByteSet(source.begin(), source.begin() + ptrdiff_t(length)))) {
                 ++decoded;

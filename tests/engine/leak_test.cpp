@@ -34,8 +34,8 @@ void ExpectNoLeak(const Counts& before, const Counts& after)
     EXPECT_LE(after.gdi, before.gdi + 2) << "GDI objects " << before.gdi << " -> " << after.gdi;
     EXPECT_LE(after.user, before.user) << "USER objects " << before.user << " -> " << after.user;
     // GDI+ objects hold no GDI handles; a leaked back buffer shows in the memory instead.
-    EXPECT_LT(after.bytes, before.bytes + 16 * 1024 * 1024) << "private bytes " << before.bytes << " -> "
-                                                             << after.bytes;
+    EXPECT_LT(after.bytes, before.bytes + 16 * 1024 * 1024)
+        << "private bytes " << before.bytes << " -> " << after.bytes;
 }
 
 }  // namespace

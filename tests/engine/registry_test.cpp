@@ -211,8 +211,8 @@ TEST(Element, BoundHandlersRunAfterTheClassHandlerFirstMatchOnly)
     EXPECT_EQ(e.EventTable()[0].first, UIM_CLICK);
     EXPECT_EQ(DispatchElementMessage(w.skin.windowIndex, 1, w.window.hwnd, UIM_CLICK, 0, 0, 1), 7);
     DispatchElementMessage(w.skin.windowIndex, 1, w.window.hwnd, WM_KEYDOWN, 65, 0, 0);
-    EXPECT_EQ(order, (std::vector<std::string>{"class", "second", "key " + std::to_string(w.skin.windowIndex) +
-                                                                          " 1 65 0"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"class", "second", "key " + std::to_string(w.skin.windowIndex) + " 1 65 0"}));
 }
 
 TEST(Element, ZOrderKeepsCaptionButtonsAtTheBottom)
@@ -265,7 +265,7 @@ TEST(Element, FadeTimersFollowTheirElementAndStopWithIt)
     fading.Create(w.window.hwnd, 40, 10, 20, 20);
     fading.Redraw();  // starts its fade: fades are on by default
     const UINT_PTR timer = ElementTimerId(fading.Id());
-    below.Destroy();  // fading moves down from index 2 to 1
+    below.Destroy();                              // fading moves down from index 2 to 1
     other.Create(w.window.hwnd, 70, 10, 20, 20);  // takes id 1 and index 2
     SendMessageA(w.window.hwnd, WM_TIMER, timer, 0);
     EXPECT_EQ(fading.ticks, 1);

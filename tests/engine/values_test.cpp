@@ -18,8 +18,8 @@ TEST(Colour, ConversionsFollowTheEngineRule)
     const Case cases[] = {
         {0x646464, 255, 0xFE646464},  // 255 is stored as 254
         {0xFFFFFF, COLOR_DEFAULT_ALPHA, 0xFEFFFFFF},
-        {0x0000FF, 0, 0x00FF0000},  // red in the low byte of a COLORREF
-        {0x123456, 256, 0x00563412},  // only the low 8 bits of alpha count
+        {0x0000FF, 0, 0x00FF0000},      // red in the low byte of a COLORREF
+        {0x123456, 256, 0x00563412},    // only the low 8 bits of alpha count
         {0xFF112233, 128, 0x80332211},  // the COLORREF's high byte is ignored
     };
     for (const Case& c : cases) {
@@ -44,7 +44,7 @@ TEST(Colour, DarknessCountsChannelsAbove125)
         uint32_t colour;
         bool dark;
     };
-    const Case cases[] = {{0x7E7E7E, false}, {0x7D7D7D, true}, {0xFFFFFF, false},
+    const Case cases[] = {{0x7E7E7E, false}, {0x7D7D7D, true},  {0xFFFFFF, false},
                           {0xFF0000, true},  {0xFFFF00, false}, {0xFF7D7D7D, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
@@ -60,8 +60,7 @@ TEST(Geometry, OverlapNeedsMoreThanTheTolerance)
     };
     const Case cases[] = {
         {{0, 0, 10, 10}, {10, 0, 5, 5}, false},  // touching edge
-        {{0, 0, 10, 10}, {9.5f, 0, 5, 5}, true},
-        {{0, 0, 10, 10}, {0, 0, 10, 10}, true},
+        {{0, 0, 10, 10}, {9.5f, 0, 5, 5}, true}, {{0, 0, 10, 10}, {0, 0, 10, 10}, true},
         {{0, 0, 10, 10}, {5, 2, 0, 3}, true},    // zero width strictly inside
         {{0, 0, 10, 10}, {0, 2, 0, 3}, false},   // zero width on the left edge
         {{0, 0, 10, 10}, {10, 2, 0, 3}, false},  // zero width on the right edge

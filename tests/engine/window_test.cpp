@@ -27,8 +27,8 @@ struct Skinned {
             int stretch = 0, int frame = FRAME_SQUARE, int fadeEdges = 0, RECT centre = RECT{}, DWORD style = MAX_MIN)
         : window(width, height, style)
     {
-        created = ui.Create(window.hwnd, skin, std::nullopt, captionStyle, alpha, stretch, frame, 1, 0, 0, fadeEdges,
-                            centre);
+        created =
+            ui.Create(window.hwnd, skin, std::nullopt, captionStyle, alpha, stretch, frame, 1, 0, 0, fadeEdges, centre);
     }
     uint32_t Background(int x, int y) const { return ui.backgroundBuffer.PixelAt(x, y); }
     uint32_t Compose(int x, int y) const { return ui.composeBuffer.PixelAt(x, y); }
@@ -37,9 +37,15 @@ struct Skinned {
     bool created = false;
 };
 
-RectF ElementRect(const UiElement& e) { return e.Rect(); }
+RectF ElementRect(const UiElement& e)
+{
+    return e.Rect();
+}
 
-uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
+uint32_t Alpha(uint32_t pixel)
+{
+    return pixel >> 24;
+}
 
 }  // namespace
 
@@ -142,8 +148,8 @@ TEST(FullRedraw, NaturalSkinSitsAtTheMarginOverTheBackColour)
         int x, y;
         uint32_t rgb;
     };
-    const Case cases[] = {{5, 5, QUAD_TL},       {104, 54, QUAD_TL}, {105, 5, QUAD_TR},  {5, 55, QUAD_BL},
-                          {204, 104, QUAD_BR},   {350, 250, 0xFFFF00}, {2, 2, 0xFFFF00}};
+    const Case cases[] = {{5, 5, QUAD_TL},     {104, 54, QUAD_TL},   {105, 5, QUAD_TR}, {5, 55, QUAD_BL},
+                          {204, 104, QUAD_BR}, {350, 250, 0xFFFF00}, {2, 2, 0xFFFF00}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_PIXEL_NEAR(w.Background(c.x, c.y), c.rgb);
@@ -339,7 +345,7 @@ TEST(Teardown, DestroyRestoresTheWindowAndReleasesEverything)
     for (auto& e : elements)
         EXPECT_FALSE(e->IsCreated());
     EXPECT_FALSE(w->ui.Redraw());  // no window DC any more
-    w->ui.Close();  // harmless twice
+    w->ui.Close();                 // harmless twice
 
     // The same object can skin the window again.
     EXPECT_TRUE(w->ui.Create(w->window.hwnd, QuadrantSkin(100, 60)));
@@ -557,7 +563,8 @@ TEST(MouseDispatch, CaptionButtonsActOnTheirClick)
 {
     Skinned w(400, 300, QuadrantSkin(200, 100), std::nullopt);
     int kindSeen = 0;
-    w.ui.SetClickEvent([&](HWND, int id, UiElement*, int kind) { kindSeen = w.ui.CaptionButtonKind(id) + kind * 1000; });
+    w.ui.SetClickEvent(
+        [&](HWND, int id, UiElement*, int kind) { kindSeen = w.ui.CaptionButtonKind(id) + kind * 1000; });
     const RectF close = w.ui.captionButtons[0]->Rect();
     const LPARAM at = MAKELPARAM(int(close.x) + 5, int(close.y) + 5);
     w.window.received.clear();
@@ -603,7 +610,7 @@ TEST(Repaint, LayeredMarginIsClearedOnlyNearTheEdge)
     RepaintWindowRect(w.ui.windowIndex, MakeRectF(8, 80, 20, 20), 1);
     EXPECT_GT(Alpha(w.Compose(4, 100)), 0u);
     RepaintWindowRect(w.ui.windowIndex, MakeRectF(7, 80, 20, 20), 1);
-    EXPECT_EQ(Alpha(w.Compose(4, 100)), 0u);   // the whole band, far from the rectangle too
+    EXPECT_EQ(Alpha(w.Compose(4, 100)), 0u);  // the whole band, far from the rectangle too
     EXPECT_EQ(Alpha(w.Compose(150, 197)), 0u);
 }
 
@@ -745,7 +752,7 @@ TEST(CaptionButton, LooksComeFromTheSpriteAndFadeIn)
     int differing = 0;
     for (int x = 0; x < 39; x += 3)
         differing += engine_test::Rgb(w.Compose(int(r.x) + x, int(r.y) + 9)) !=
-                     engine_test::Rgb(w.Background(int(r.x) + x, int(r.y) + 9));
+            engine_test::Rgb(w.Background(int(r.x) + x, int(r.y) + 9));
     EXPECT_GT(differing, 5);
     EXPECT_EQ(close.FadeAlpha(), 102);
 

@@ -13,7 +13,8 @@ namespace {
 std::string StoredBlock()
 {
     HRSRC resource = FindResourceA(nullptr, "KESTOW_FORMS", MAKEINTRESOURCEA(10));
-    if (!resource) return std::string();
+    if (!resource)
+        return std::string();
     HGLOBAL loaded = LoadResource(nullptr, resource);
     return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, resource));
 }
@@ -46,10 +47,12 @@ TEST(FormsData, StoredBlockAgreesWithTheGeneratedIds)
         SCOPED_TRACE(c.role);
         const FormData* form = nullptr;
         for (const FormData& f : forms)
-            if (f.id == c.ref.formId) form = &f;
+            if (f.id == c.ref.formId)
+                form = &f;
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->role, c.form);
-        if (c.ref.unitId == 0) continue;
+        if (c.ref.unitId == 0)
+            continue;
         const UnitData* unit = form->Unit(c.ref.unitId);
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->role, c.role);
@@ -98,23 +101,22 @@ TEST(FormsData, DamagedBlocksAreRefused)
 TEST(FormsData, TextsBecomeGbkAndSettingsTheirValues)
 {
     // u8: the block is UTF-8 text, whatever the program's own literals are.
-    const std::string block =
-        u8"# a comment\n"
-        u8"form F 3\n"
-        u8"  size 100 50\n"
-        u8"  caption \"提示框\"\n"
-        u8"  back-colour #FE0000\n"
-        u8"unit M Menu\n"
-        u8"  item A \"关闭\"\n"
-        u8"  separator\n"
-        u8"  item B \"刷新\"\n"
-        u8"unit E EditBox\n"
-        u8"  at -3 4\n"
-        u8"  content \"a\\r\\nb \\\"q\\\"\"\n"
-        u8"  font \"宋体\" 13 bold\n"
-        u8"  on key-up F_E_KeyUp\n"
-        u8"unit P PageControl\n"
-        u8"  page caption \" \" tooltip \"新选项卡(Ctrl+T)\" image 1\n";
+    const std::string block = u8"# a comment\n"
+                              u8"form F 3\n"
+                              u8"  size 100 50\n"
+                              u8"  caption \"提示框\"\n"
+                              u8"  back-colour #FE0000\n"
+                              u8"unit M Menu\n"
+                              u8"  item A \"关闭\"\n"
+                              u8"  separator\n"
+                              u8"  item B \"刷新\"\n"
+                              u8"unit E EditBox\n"
+                              u8"  at -3 4\n"
+                              u8"  content \"a\\r\\nb \\\"q\\\"\"\n"
+                              u8"  font \"宋体\" 13 bold\n"
+                              u8"  on key-up F_E_KeyUp\n"
+                              u8"unit P PageControl\n"
+                              u8"  page caption \" \" tooltip \"新选项卡(Ctrl+T)\" image 1\n";
     std::vector<FormData> forms;
     std::string error;
     ASSERT_TRUE(ParseFormsBlock(block, forms, error)) << error;

@@ -21,9 +21,12 @@ void ExitRoutine()
 
 void Created()
 {
-    if (std::strcmp(mode, "end") == 0) EndProgram(7);
-    if (std::strcmp(mode, "fatal") == 0) FatalRuntimeError("测试用的致命错误");
-    if (std::strcmp(mode, "unloaded") == 0) ReadUnitProperty(AboutForm_CheckUpdateButton, UnitProperty::Caption);
+    if (std::strcmp(mode, "end") == 0)
+        EndProgram(7);
+    if (std::strcmp(mode, "fatal") == 0)
+        FatalRuntimeError("测试用的致命错误");
+    if (std::strcmp(mode, "unloaded") == 0)
+        ReadUnitProperty(AboutForm_CheckUpdateButton, UnitProperty::Caption);
     // "last-window": the form closes itself once the loop runs.
     PostMessageA(UnitWindowHandle(PromptForm), WM_CLOSE, 0, 0);
 }
@@ -43,6 +46,7 @@ int Entry()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) mode = argv[1];
+    if (argc > 1)
+        mode = argv[1];
     return RunProgram(&Entry);
 }

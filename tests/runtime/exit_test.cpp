@@ -27,7 +27,8 @@ std::string ReadAll(HANDLE pipe)
     std::string text;
     char buffer[512];
     DWORD read = 0;
-    while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        text.append(buffer, read);
     return text;
 }
 
@@ -58,7 +59,8 @@ ChildResult RunChild(const char* exe, const char* mode)
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     result.finished = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
-    if (!result.finished) TerminateProcess(process.hProcess, 99);
+    if (!result.finished)
+        TerminateProcess(process.hProcess, 99);
     result.out = ReadAll(outRead);
     result.err = ReadAll(errRead);
     GetExitCodeProcess(process.hProcess, &result.exitCode);
@@ -72,7 +74,8 @@ ChildResult RunChild(const char* exe, const char* mode)
 int Count(const std::string& text, const std::string& part)
 {
     int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -82,7 +85,7 @@ struct Case {
     const char* mode;
     DWORD exitCode;
     int exitRoutineRuns;
-    const char* stderrHas;   // null: nothing on stderr
+    const char* stderrHas;  // null: nothing on stderr
     bool loopEnded;
 };
 
@@ -104,8 +107,10 @@ TEST(RuntimeExit, EveryWayOutRunsTheExitRoutineOnce)
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(Count(result.out, "exit routine ran"), c.exitRoutineRuns) << result.out;
         EXPECT_EQ(Count(result.out, "loop ended"), c.loopEnded ? 1 : 0);
-        if (c.stderrHas) EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
-        else EXPECT_EQ(result.err.find("窗体"), std::string::npos) << result.err;
+        if (c.stderrHas)
+            EXPECT_NE(result.err.find(c.stderrHas), std::string::npos) << result.err;
+        else
+            EXPECT_EQ(result.err.find("窗体"), std::string::npos) << result.err;
     }
 }
 

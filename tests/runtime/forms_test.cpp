@@ -69,13 +69,16 @@ TEST_F(RuntimeForms, FormWindowsMatchTheirStoredSettings)
     RecordedCalls().clear();
     const DWORD boxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     const FormCase cases[] = {
-        {"main frame", MainFrameForm, "Tallow浏览器", "Quenby安全浏览器", 784, 566, WS_POPUP | WS_SYSMENU | boxes, WS_CAPTION | WS_THICKFRAME},
+        {"main frame", MainFrameForm, "Tallow浏览器", "Quenby安全浏览器", 784, 566, WS_POPUP | WS_SYSMENU | boxes,
+         WS_CAPTION | WS_THICKFRAME},
         {"browser", BrowserForm, "KestowForm", "", 848, 474, WS_POPUP | WS_SYSMENU | boxes, WS_CAPTION | WS_THICKFRAME},
         {"address bar", AddressBarPopup, "KestowForm", "", 550, 23, WS_POPUP, WS_CAPTION | boxes},
         {"status line", StatusTextPopup, "KestowForm", "", 489, 20, WS_POPUP, WS_CAPTION | boxes},
-        {"prompt", PromptForm, "KestowForm", "提示框", 372, 147, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | boxes | WS_POPUP},
+        {"prompt", PromptForm, "KestowForm", "提示框", 372, 147, WS_CAPTION | WS_SYSMENU,
+         WS_THICKFRAME | boxes | WS_POPUP},
         {"about", AboutForm, "KestowForm", "", 495, 332, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | boxes | WS_POPUP},
-        {"settings", SettingsForm, "KestowForm", "浏览器设置", 370, 314, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | boxes | WS_POPUP},
+        {"settings", SettingsForm, "KestowForm", "浏览器设置", 370, 314, WS_CAPTION | WS_SYSMENU,
+         WS_THICKFRAME | boxes | WS_POPUP},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -111,51 +114,83 @@ struct UnitCase {
     UnitRef form, unit;
     const char* className;
     int x, y, width, height;
-    const char* text;   // null: not compared
+    const char* text;  // null: not compared
     DWORD styleOn, styleOff;
-    int fontPixels;     // 0: the default 12-pixel 宋体; -1: no font
+    int fontPixels;  // 0: the default 12-pixel 宋体; -1: no font
     bool bold;
     const char* face;
-    int checked;        // -1: not a check or radio box
+    int checked;  // -1: not a check or radio box
 };
 
 TEST_F(RuntimeForms, UnitsAreTheirControlsWithStoredSettings)
 {
     const DWORD visible = WS_VISIBLE, tab = WS_TABSTOP;
     const UnitCase cases[] = {
-        {"grip left", MainFrameForm, MainFrameForm_LeftResizeGrip, "Static", 0, 72, 2, 50, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"grip right", MainFrameForm, MainFrameForm_RightResizeGrip, "Static", 8, 64, 2, 50, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"grip bottom", MainFrameForm, MainFrameForm_BottomResizeGrip, "Static", 118, -3, 50, 2, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"address edit", AddressBarPopup, AddressBarPopup_AddressEdit, "Edit", 0, 0, 550, 22, "", visible | tab | WS_BORDER | ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, 13, false, "宋体", -1},
-        {"status label", StatusTextPopup, StatusTextPopup_StatusLabel, "Static", 8, 0, 480, 16, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"hint", PromptForm, PromptForm_HintLabel, "Static", 8, 8, 80, 24, "提示：", visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
-        {"cancel", PromptForm, PromptForm_CancelButton, "Button", 264, 80, 80, 32, "取消", visible | tab, BS_OWNERDRAW, 0, false, "宋体", -1},
-        {"ok", PromptForm, PromptForm_OkButton, "Button", 184, 80, 80, 32, "确定", visible | tab, BS_OWNERDRAW, 0, false, "宋体", -1},
-        {"question", PromptForm, PromptForm_QuestionLabel, "Static", 40, 8, 304, 72, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"english radio", AboutForm, AboutForm_EnglishRadio, "Button", 368, 264, 16, 16, "", visible | tab | BS_AUTORADIOBUTTON, 0, 0, false, "宋体", 0},
-        {"english label", AboutForm, AboutForm_EnglishLabel, "Static", 312, 264, 56, 16, "英语说明", visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
-        {"chinese radio", AboutForm, AboutForm_ChineseRadio, "Button", 272, 264, 24, 16, "", visible | tab | BS_AUTORADIOBUTTON, 0, 0, false, "宋体", 1},
-        {"chinese label", AboutForm, AboutForm_ChineseLabel, "Static", 216, 264, 48, 16, "中文说明", visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
-        {"shield", AboutForm, AboutForm_ShieldPicture, "Static", 8, 276, 24, 24, "", visible | SS_ICON, 0, -1, false, "宋体", -1},
-        {"safety claim", AboutForm, AboutForm_SafetyClaimLabel, "Static", 32, 272, 176, 24, nullptr, visible | SS_OWNERDRAW, 0, 13, true, "微软雅黑", -1},
-        {"site link", AboutForm, AboutForm_WebsiteLink, "Static", 152, 200, 312, 24, nullptr, visible | SS_OWNERDRAW | SS_NOTIFY, 0, 16, false, "微软雅黑", -1},
-        {"update status", AboutForm, AboutForm_UpdateStatusLabel, "Static", 200, 280, 160, 16, "", visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"check update", AboutForm, AboutForm_CheckUpdateButton, "Button", 288, 232, 96, 24, "检查更新", visible | tab, 0, 0, false, "宋体", -1},
-        {"latest label", AboutForm, AboutForm_LatestVersionLabel, "Static", 136, 232, 64, 24, "最新版本：", visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
-        {"current label", AboutForm, AboutForm_CurrentVersionLabel, "Static", 8, 232, 56, 24, "现在版本：", visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
-        {"latest edit", AboutForm, AboutForm_LatestVersionEdit, "Edit", 208, 232, 64, 24, "", visible | tab | WS_DISABLED | WS_BORDER, ES_MULTILINE, 0, false, "宋体", -1},
-        {"current edit", AboutForm, AboutForm_CurrentVersionEdit, "Edit", 64, 232, 64, 24, "v1.2", visible | tab | WS_DISABLED | WS_BORDER, ES_MULTILINE, 0, false, "宋体", -1},
-        {"about title", AboutForm, AboutForm_AboutTitleLabel, "Static", 192, 8, 136, 24, "关于程序", visible | SS_OWNERDRAW, 0, 20, true, "微软雅黑", -1},
-        {"about text", AboutForm, AboutForm_AboutTextEdit, "Edit", 8, 40, 472, 160, nullptr, visible | tab | ES_MULTILINE | ES_READONLY | WS_VSCROLL, WS_DISABLED, 12, true, "新宋体", -1},
-        {"ad filter", SettingsForm, SettingsForm_AdFilterCheck, "Button", 24, 72, 72, 16, "广告过滤", visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 0},
-        {"dual engine", SettingsForm, SettingsForm_DualEngineCheck, "Button", 24, 48, 72, 16, "极速双核", visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 1},
-        {"fast browsing", SettingsForm, SettingsForm_FastBrowsingCheck, "Button", 24, 24, 88, 16, "极速上网", visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 1},
-        {"hidden edit", BrowserForm, BrowserForm_HiddenAddressEdit, "Edit", 143, 10, 608, 16, "", tab, WS_VISIBLE, 0, false, "宋体", -1},
-        {"close button", BrowserForm, BrowserForm_TabCloseButton, "Button", -23, 26, 16, 16, "", visible | BS_OWNERDRAW, 0, 0, false, "宋体", -1},
-        {"tab strip", BrowserForm, BrowserForm_TabStrip, "SysTabControl32", 1, 14, 775, 378, nullptr, visible, 0, 12, false, "宋体", -1},
-        {"separator", BrowserForm, BrowserForm_SeparatorLine, "Button", 1, 10, 768, 2, "", visible | BS_GROUPBOX, 0, 0, false, "宋体", -1},
+        {"grip left", MainFrameForm, MainFrameForm_LeftResizeGrip, "Static", 0, 72, 2, 50, "", visible | SS_OWNERDRAW,
+         0, 0, false, "宋体", -1},
+        {"grip right", MainFrameForm, MainFrameForm_RightResizeGrip, "Static", 8, 64, 2, 50, "", visible | SS_OWNERDRAW,
+         0, 0, false, "宋体", -1},
+        {"grip bottom", MainFrameForm, MainFrameForm_BottomResizeGrip, "Static", 118, -3, 50, 2, "",
+         visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
+        {"address edit", AddressBarPopup, AddressBarPopup_AddressEdit, "Edit", 0, 0, 550, 22, "",
+         visible | tab | WS_BORDER | ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY, 13, false, "宋体", -1},
+        {"status label", StatusTextPopup, StatusTextPopup_StatusLabel, "Static", 8, 0, 480, 16, "",
+         visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
+        {"hint", PromptForm, PromptForm_HintLabel, "Static", 8, 8, 80, 24, "提示：", visible | SS_LEFTNOWORDWRAP, 0, 0,
+         false, "宋体", -1},
+        {"cancel", PromptForm, PromptForm_CancelButton, "Button", 264, 80, 80, 32, "取消", visible | tab, BS_OWNERDRAW,
+         0, false, "宋体", -1},
+        {"ok", PromptForm, PromptForm_OkButton, "Button", 184, 80, 80, 32, "确定", visible | tab, BS_OWNERDRAW, 0,
+         false, "宋体", -1},
+        {"question", PromptForm, PromptForm_QuestionLabel, "Static", 40, 8, 304, 72, "", visible | SS_OWNERDRAW, 0, 0,
+         false, "宋体", -1},
+        {"english radio", AboutForm, AboutForm_EnglishRadio, "Button", 368, 264, 16, 16, "",
+         visible | tab | BS_AUTORADIOBUTTON, 0, 0, false, "宋体", 0},
+        {"english label", AboutForm, AboutForm_EnglishLabel, "Static", 312, 264, 56, 16, "英语说明",
+         visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
+        {"chinese radio", AboutForm, AboutForm_ChineseRadio, "Button", 272, 264, 24, 16, "",
+         visible | tab | BS_AUTORADIOBUTTON, 0, 0, false, "宋体", 1},
+        {"chinese label", AboutForm, AboutForm_ChineseLabel, "Static", 216, 264, 48, 16, "中文说明",
+         visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
+        {"shield", AboutForm, AboutForm_ShieldPicture, "Static", 8, 276, 24, 24, "", visible | SS_ICON, 0, -1, false,
+         "宋体", -1},
+        {"safety claim", AboutForm, AboutForm_SafetyClaimLabel, "Static", 32, 272, 176, 24, nullptr,
+         visible | SS_OWNERDRAW, 0, 13, true, "微软雅黑", -1},
+        {"site link", AboutForm, AboutForm_WebsiteLink, "Static", 152, 200, 312, 24, nullptr,
+         visible | SS_OWNERDRAW | SS_NOTIFY, 0, 16, false, "微软雅黑", -1},
+        {"update status", AboutForm, AboutForm_UpdateStatusLabel, "Static", 200, 280, 160, 16, "",
+         visible | SS_OWNERDRAW, 0, 0, false, "宋体", -1},
+        {"check update", AboutForm, AboutForm_CheckUpdateButton, "Button", 288, 232, 96, 24, "检查更新", visible | tab,
+         0, 0, false, "宋体", -1},
+        {"latest label", AboutForm, AboutForm_LatestVersionLabel, "Static", 136, 232, 64, 24, "最新版本：",
+         visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
+        {"current label", AboutForm, AboutForm_CurrentVersionLabel, "Static", 8, 232, 56, 24, "现在版本：",
+         visible | SS_LEFTNOWORDWRAP, 0, 0, false, "宋体", -1},
+        {"latest edit", AboutForm, AboutForm_LatestVersionEdit, "Edit", 208, 232, 64, 24, "",
+         visible | tab | WS_DISABLED | WS_BORDER, ES_MULTILINE, 0, false, "宋体", -1},
+        {"current edit", AboutForm, AboutForm_CurrentVersionEdit, "Edit", 64, 232, 64, 24, "v1.2",
+         visible | tab | WS_DISABLED | WS_BORDER, ES_MULTILINE, 0, false, "宋体", -1},
+        {"about title", AboutForm, AboutForm_AboutTitleLabel, "Static", 192, 8, 136, 24, "关于程序",
+         visible | SS_OWNERDRAW, 0, 20, true, "微软雅黑", -1},
+        {"about text", AboutForm, AboutForm_AboutTextEdit, "Edit", 8, 40, 472, 160, nullptr,
+         visible | tab | ES_MULTILINE | ES_READONLY | WS_VSCROLL, WS_DISABLED, 12, true, "新宋体", -1},
+        {"ad filter", SettingsForm, SettingsForm_AdFilterCheck, "Button", 24, 72, 72, 16, "广告过滤",
+         visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 0},
+        {"dual engine", SettingsForm, SettingsForm_DualEngineCheck, "Button", 24, 48, 72, 16, "极速双核",
+         visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 1},
+        {"fast browsing", SettingsForm, SettingsForm_FastBrowsingCheck, "Button", 24, 24, 88, 16, "极速上网",
+         visible | tab | BS_AUTOCHECKBOX | BS_FLAT, 0, 0, false, "宋体", 1},
+        {"hidden edit", BrowserForm, BrowserForm_HiddenAddressEdit, "Edit", 143, 10, 608, 16, "", tab, WS_VISIBLE, 0,
+         false, "宋体", -1},
+        {"close button", BrowserForm, BrowserForm_TabCloseButton, "Button", -23, 26, 16, 16, "", visible | BS_OWNERDRAW,
+         0, 0, false, "宋体", -1},
+        {"tab strip", BrowserForm, BrowserForm_TabStrip, "SysTabControl32", 1, 14, 775, 378, nullptr, visible, 0, 12,
+         false, "宋体", -1},
+        {"separator", BrowserForm, BrowserForm_SeparatorLine, "Button", 1, 10, 768, 2, "", visible | BS_GROUPBOX, 0, 0,
+         false, "宋体", -1},
     };
-    for (UnitRef form : {MainFrameForm, AddressBarPopup, StatusTextPopup, PromptForm, AboutForm, SettingsForm, BrowserForm})
+    for (UnitRef form :
+         {MainFrameForm, AddressBarPopup, StatusTextPopup, PromptForm, AboutForm, SettingsForm, BrowserForm})
         ASSERT_TRUE(LoadForm(form));
     for (const UnitCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -186,7 +221,8 @@ TEST_F(RuntimeForms, UnitsAreTheirControlsWithStoredSettings)
         if (c.styleOff & ~0x0Fu) {
             EXPECT_EQ(style & (c.styleOff & ~0x0Fu), 0u);
         }
-        if (c.fontPixels < 0) continue;   // a picture has no font
+        if (c.fontPixels < 0)
+            continue;  // a picture has no font
         HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr);
         LOGFONTA logFont = {};
@@ -224,7 +260,8 @@ void CALLBACK ReadMenuAndClose(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     HWND menuWindow = FindWindowA("#32768", nullptr);
-    HMENU menu = menuWindow ? reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0)) : nullptr;
+    HMENU menu =
+        menuWindow ? reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0)) : nullptr;
     for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
         char text[64] = {};
         GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
@@ -244,7 +281,8 @@ TEST_F(RuntimeForms, BrowserFormHasItsStoredTabsWebViewAndMenu)
     EXPECT_EQ(ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage), 0);
     // The stored pages stay.
     EXPECT_FALSE(TabDelete(BrowserForm_TabStrip, 0));
-    HIMAGELIST header = ImageListFromBytes(ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes());
+    HIMAGELIST header =
+        ImageListFromBytes(ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(header), 2);
     int cx = 0, cy = 0;
@@ -264,7 +302,8 @@ TEST_F(RuntimeForms, BrowserFormHasItsStoredTabsWebViewAndMenu)
     // Stored order is Z order: the web view lies above the tab strip it covers.
     HWND above = UnitWindowHandle(BrowserForm_TabStrip);
     bool viewAboveStrip = false;
-    for (HWND h = GetWindow(above, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) viewAboveStrip |= h == view;
+    for (HWND h = GetWindow(above, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+        viewAboveStrip |= h == view;
     EXPECT_TRUE(viewAboveStrip);
 
     // The context menu: read its items while it is open, then dismiss it. A popup menu
@@ -289,7 +328,10 @@ struct EventCase {
     std::vector<int> args;
 };
 
-void Click(HWND hwnd) { SendMessageA(hwnd, BM_CLICK, 0, 0); }
+void Click(HWND hwnd)
+{
+    SendMessageA(hwnd, BM_CLICK, 0, 0);
+}
 
 TEST_F(RuntimeForms, EveryBoundUnitEventReachesItsHandler)
 {
@@ -303,23 +345,33 @@ TEST_F(RuntimeForms, EveryBoundUnitEventReachesItsHandler)
         {"SettingsForm_DualEngineCheck_Clicked", SettingsForm, SettingsForm_DualEngineCheck, Click, {}},
         {"SettingsForm_FastBrowsingCheck_Clicked", SettingsForm, SettingsForm_FastBrowsingCheck, Click, {}},
         {"BrowserForm_TabCloseButton_Clicked", BrowserForm, BrowserForm_TabCloseButton, Click, {}},
-        {"AddressBarPopup_AddressEdit_KeyUp", AddressBarPopup, AddressBarPopup_AddressEdit,
-         [](HWND h) { PostMessageA(h, WM_KEYUP, VK_RETURN, 0xC01C0001); }, {13, 0}},
-        {"AddressBarPopup_AddressEdit_LeftButtonUp", AddressBarPopup, AddressBarPopup_AddressEdit,
+        {"AddressBarPopup_AddressEdit_KeyUp",
+         AddressBarPopup,
+         AddressBarPopup_AddressEdit,
+         [](HWND h) { PostMessageA(h, WM_KEYUP, VK_RETURN, 0xC01C0001); },
+         {13, 0}},
+        {"AddressBarPopup_AddressEdit_LeftButtonUp",
+         AddressBarPopup,
+         AddressBarPopup_AddressEdit,
          [](HWND h) {
              SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
              SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
          },
          {5, 6, 0}},
-        {"AddressBarPopup_AddressEdit_LostFocus", AddressBarPopup, AddressBarPopup_AddressEdit,
+        {"AddressBarPopup_AddressEdit_LostFocus",
+         AddressBarPopup,
+         AddressBarPopup_AddressEdit,
          [](HWND h) {
              SetForegroundWindow(GetAncestor(h, GA_ROOT));
              SetFocus(h);
              SetFocus(GetAncestor(h, GA_ROOT));
          },
          {}},
-        {"AboutForm_WebsiteLink_LeftButtonDown", AboutForm, AboutForm_WebsiteLink,
-         [](HWND h) { SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4)); }, {3, 4, MK_LBUTTON}},
+        {"AboutForm_WebsiteLink_LeftButtonDown",
+         AboutForm,
+         AboutForm_WebsiteLink,
+         [](HWND h) { SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4)); },
+         {3, 4, MK_LBUTTON}},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -342,7 +394,7 @@ TEST_F(RuntimeForms, TimerTicksWhileItHasAnInterval)
 {
     ASSERT_TRUE(LoadForm(BrowserForm));
     Pump(120);
-    EXPECT_EQ(CallCount("BrowserForm_BlacklistTimer_Tick"), 0);   // stored stopped
+    EXPECT_EQ(CallCount("BrowserForm_BlacklistTimer_Tick"), 0);  // stored stopped
     ASSERT_TRUE(WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 20));
     EXPECT_EQ(ReadUnitNumber(BrowserForm_BlacklistTimer, UnitProperty::Interval), 20);
     Pump(200);
@@ -468,7 +520,7 @@ TEST_F(RuntimeForms, WebViewsCopiedFromTheStoredOneRaiseIntoTheSameHandlers)
     ASSERT_EQ(CallCount("BrowserForm_WebView_StatusTextChanged"), 1);
     EXPECT_EQ(LastCall("BrowserForm_WebView_StatusTextChanged")->source, copy);
     EXPECT_EQ(ReadUnitText(copy, UnitProperty::StatusText), "http://link.example/");
-    FireTextEvent(*originalView, DISPID_TITLECHANGE, L"\x9875\x9762");   // 页面
+    FireTextEvent(*originalView, DISPID_TITLECHANGE, L"\x9875\x9762");  // 页面
     ASSERT_EQ(CallCount("BrowserForm_WebView_TitleChanged"), 1);
     EXPECT_EQ(LastCall("BrowserForm_WebView_TitleChanged")->source, BrowserForm_WebView);
     EXPECT_EQ(ReadUnitText(BrowserForm_WebView, UnitProperty::Title), "页面");
@@ -497,7 +549,7 @@ TEST_F(RuntimeForms, WindowEventsComeInTheirOrder)
     ASSERT_TRUE(LoadForm(MainFrameForm));
     ASSERT_GE(RecordedCalls().size(), 2u);
     EXPECT_EQ(RecordedCalls()[0].name, "MainFrameForm_Window_Created");
-    EXPECT_FALSE(RecordedCalls()[0].formVisible);   // created runs before the form shows
+    EXPECT_FALSE(RecordedCalls()[0].formVisible);  // created runs before the form shows
     EXPECT_EQ(RecordedCalls()[1].name, "MainFrameForm_Window_Moved");
     EXPECT_EQ(RecordedCalls()[0].source, MainFrameForm);
 
@@ -546,7 +598,8 @@ BOOL CALLBACK CountFormWindow(HWND h, LPARAM p)
 {
     char name[64] = {};
     GetClassNameA(h, name, sizeof(name));
-    if (std::strcmp(name, "KestowForm") == 0) ++*reinterpret_cast<int*>(p);
+    if (std::strcmp(name, "KestowForm") == 0)
+        ++*reinterpret_cast<int*>(p);
     return TRUE;
 }
 
@@ -571,7 +624,7 @@ TEST_F(RuntimeForms, LoadingALoadedFormBringsItForward)
     EXPECT_FALSE(IsIconic(about));
     EXPECT_EQ(countWindows(), before);
     ASSERT_TRUE(LoadForm(SettingsForm));
-    EXPECT_EQ(CallCount("SettingsForm_Window_Created"), created);   // not built again
+    EXPECT_EQ(CallCount("SettingsForm_Window_Created"), created);  // not built again
     EXPECT_FALSE(LoadForm(UnitRef{99, 0}));
 }
 

@@ -40,7 +40,8 @@ void CALLBACK PostBurst(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     HWND w = UnitWindowHandle(MainFrameForm);
-    for (int i = 0; i < 5; ++i) PostMessageA(w, WM_USER + 7, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        PostMessageA(w, WM_USER + 7, 0, 0);
 }
 
 void CALLBACK PostOne(HWND, UINT, UINT_PTR id, DWORD)
@@ -48,7 +49,6 @@ void CALLBACK PostOne(HWND, UINT, UINT_PTR id, DWORD)
     KillTimer(nullptr, id);
     PostMessageA(UnitWindowHandle(MainFrameForm), WM_USER + 8, 0, 0);
 }
-
 
 std::vector<int> idleArgs;
 
@@ -67,7 +67,7 @@ TEST_F(RuntimeLoop, IdleIsRaisedOncePerIdlePeriodAndAgainOnlyWhenAskedFor)
             return std::nullopt;
         case 2:
         case 3:
-            return true;   // more, please
+            return true;  // more, please
         case 4:
             return false;
         default:
@@ -76,7 +76,7 @@ TEST_F(RuntimeLoop, IdleIsRaisedOncePerIdlePeriodAndAgainOnlyWhenAskedFor)
         }
     });
     ASSERT_TRUE(LoadStartForm(MainFrameForm));
-    Pump(100);   // what showing the form queued is not part of the test's periods
+    Pump(100);  // what showing the form queued is not part of the test's periods
     idleArgs.clear();
     QuitLoopAfter(3000);
     DWORD start = GetTickCount();
@@ -91,7 +91,7 @@ TEST_F(RuntimeLoop, IdleIsRaisedOncePerIdlePeriodAndAgainOnlyWhenAskedFor)
 struct EscCase {
     const char* label;
     UnitRef form;
-    UnitRef target;   // the window that gets the key: the form or one of its units
+    UnitRef target;  // the window that gets the key: the form or one of its units
     bool closes;
 };
 
@@ -106,7 +106,8 @@ TEST_F(RuntimeLoop, EscClosesOnlyTheFormsStoredToCloseOnIt)
         {"about, in its edit", AboutForm, AboutForm_AboutTextEdit, true},
         {"settings, in a check box", SettingsForm, SettingsForm_FastBrowsingCheck, true},
     };
-    for (const EscCase& c : cases) ASSERT_TRUE(LoadForm(c.form));
+    for (const EscCase& c : cases)
+        ASSERT_TRUE(LoadForm(c.form));
 
     // First with the browser's may-close answering false: it stays.
     RecorderAnswers()["BrowserForm_Window_MayClose"] = 0;

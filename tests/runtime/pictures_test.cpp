@@ -24,7 +24,8 @@ TEST(RuntimePictures, BadPicturesLeaveTheirUnitsWithout)
         const char* label;
         UnitRef unit;
     };
-    for (const Case& c : {Case{"missing", MissingPicture}, Case{"empty", EmptyPicture}, Case{"garbage", GarbagePicture}}) {
+    for (const Case& c :
+         {Case{"missing", MissingPicture}, Case{"empty", EmptyPicture}, Case{"garbage", GarbagePicture}}) {
         SCOPED_TRACE(c.label);
         HWND box = UnitWindowHandle(c.unit);
         ASSERT_TRUE(IsWindow(box));

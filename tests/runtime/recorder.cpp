@@ -7,18 +7,38 @@
 namespace {
 
 const char* const BOUND_HANDLERS[] = {
-    "MainFrameForm_Window_Created", "MainFrameForm_Window_Moved", "MainFrameForm_Window_Idle",
-    "BrowserForm_Window_Resized", "BrowserForm_Window_Created", "BrowserForm_Window_FirstActivated",
-    "BrowserForm_Window_MayClose", "BrowserForm_Window_Idle", "BrowserForm_BlacklistTimer_Tick",
-    "BrowserForm_TabCloseButton_Clicked", "BrowserForm_WebView_NewWindow", "BrowserForm_WebView_TitleChanged",
-    "BrowserForm_WebView_StatusTextChanged", "BrowserForm_TabStrip_TabPressed",
-    "BrowserForm_TabStrip_CurrentTabChanged", "BrowserForm_TabStrip_TabRightReleased",
-    "BrowserForm_TabStrip_DoubleClick", "AddressBarPopup_Window_Created", "AddressBarPopup_AddressEdit_KeyUp",
-    "AddressBarPopup_AddressEdit_LostFocus", "AddressBarPopup_AddressEdit_LeftButtonUp",
-    "StatusTextPopup_Window_Created", "PromptForm_Window_Created", "PromptForm_CancelButton_Clicked",
-    "PromptForm_OkButton_Clicked", "AboutForm_EnglishRadio_Clicked", "AboutForm_ChineseRadio_Clicked",
-    "AboutForm_WebsiteLink_LeftButtonDown", "AboutForm_CheckUpdateButton_Clicked", "SettingsForm_Window_Created",
-    "SettingsForm_AdFilterCheck_Clicked", "SettingsForm_DualEngineCheck_Clicked",
+    "MainFrameForm_Window_Created",
+    "MainFrameForm_Window_Moved",
+    "MainFrameForm_Window_Idle",
+    "BrowserForm_Window_Resized",
+    "BrowserForm_Window_Created",
+    "BrowserForm_Window_FirstActivated",
+    "BrowserForm_Window_MayClose",
+    "BrowserForm_Window_Idle",
+    "BrowserForm_BlacklistTimer_Tick",
+    "BrowserForm_TabCloseButton_Clicked",
+    "BrowserForm_WebView_NewWindow",
+    "BrowserForm_WebView_TitleChanged",
+    "BrowserForm_WebView_StatusTextChanged",
+    "BrowserForm_TabStrip_TabPressed",
+    "BrowserForm_TabStrip_CurrentTabChanged",
+    "BrowserForm_TabStrip_TabRightReleased",
+    "BrowserForm_TabStrip_DoubleClick",
+    "AddressBarPopup_Window_Created",
+    "AddressBarPopup_AddressEdit_KeyUp",
+    "AddressBarPopup_AddressEdit_LostFocus",
+    "AddressBarPopup_AddressEdit_LeftButtonUp",
+    "StatusTextPopup_Window_Created",
+    "PromptForm_Window_Created",
+    "PromptForm_CancelButton_Clicked",
+    "PromptForm_OkButton_Clicked",
+    "AboutForm_EnglishRadio_Clicked",
+    "AboutForm_ChineseRadio_Clicked",
+    "AboutForm_WebsiteLink_LeftButtonDown",
+    "AboutForm_CheckUpdateButton_Clicked",
+    "SettingsForm_Window_Created",
+    "SettingsForm_AdFilterCheck_Clicked",
+    "SettingsForm_DualEngineCheck_Clicked",
     "SettingsForm_FastBrowsingCheck_Clicked",
 };
 
@@ -39,7 +59,8 @@ std::map<std::string, int>& RecorderAnswers()
 int CallCount(const std::string& name)
 {
     int count = 0;
-    for (const RecordedCall& call : RecordedCalls()) count += call.name == name;
+    for (const RecordedCall& call : RecordedCalls())
+        count += call.name == name;
     return count;
 }
 
@@ -47,14 +68,16 @@ const RecordedCall* LastCall(const std::string& name)
 {
     const RecordedCall* last = nullptr;
     for (const RecordedCall& call : RecordedCalls())
-        if (call.name == name) last = &call;
+        if (call.name == name)
+            last = &call;
     return last;
 }
 
 void StartRuntimeWithRecorders()
 {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     StartFormRuntime();
     for (const char* name : BOUND_HANDLERS) {
@@ -67,7 +90,8 @@ void StartRuntimeWithRecorders()
             call.formVisible = IsWindowVisible(UnitWindowHandle(UnitRef{call.source.formId, 0})) != FALSE;
             RecordedCalls().push_back(call);
             auto answer = RecorderAnswers().find(handlerName);
-            if (answer == RecorderAnswers().end()) return std::nullopt;
+            if (answer == RecorderAnswers().end())
+                return std::nullopt;
             return answer->second;
         });
     }
@@ -88,7 +112,8 @@ void Pump(int ms)
 
 void UnloadAllForms()
 {
-    for (UnitRef form : {MainFrameForm, BrowserForm, AddressBarPopup, StatusTextPopup, PromptForm, AboutForm, SettingsForm})
+    for (UnitRef form :
+         {MainFrameForm, BrowserForm, AddressBarPopup, StatusTextPopup, PromptForm, AboutForm, SettingsForm})
         UnloadForm(form);
     Pump(30);
 }

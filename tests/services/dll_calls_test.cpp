@@ -149,8 +149,8 @@ TEST(DllCalls, ProgramDirectoryAndLibraryBesideAGbkNamedProgram)
     Text directory = folder.File("浏览器\xB0\x5C");
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
     ASSERT_TRUE(CopyFileA(ChildProgram().c_str(), (directory + "\\child.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA((ProgramDirectory() + "\\testplugins\\bass.dll").c_str(), (directory + "\\bass.dll").c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileA((ProgramDirectory() + "\\testplugins\\bass.dll").c_str(), (directory + "\\bass.dll").c_str(), FALSE));
     ChildResult result = RunChild(directory + "\\child.exe", L"child.exe locate");
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     Text started = waveOutGetNumDevs() > 0 ? "1" : "0";
@@ -159,8 +159,9 @@ TEST(DllCalls, ProgramDirectoryAndLibraryBesideAGbkNamedProgram)
 
 TEST(DllCalls, CommandLineOfARealProcess)
 {
-    ChildResult result = RunChild(
-        ChildProgram(), L"\"" + Wide(ChildProgram()) + L"\" args \"a b\" 127.0.0.1:8080 \u4E2D\u6587 \"\u7668\" \"open");
+    ChildResult result =
+        RunChild(ChildProgram(),
+                 L"\"" + Wide(ChildProgram()) + L"\" args \"a b\" 127.0.0.1:8080 \u4E2D\u6587 \"\u7668\" \"open");
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.out, "[args]\n[a b]\n[127.0.0.1:8080]\n[中文]\n[\xB0\x5C]\n[open]\n");
 }

@@ -70,9 +70,8 @@ ByteSet Encode(int width, int height, int components, J_COLOR_SPACE space,
 
 ByteSet BackgroundJpeg()
 {
-    return Encode(WIDTH, HEIGHT, 3, JCS_RGB, [](int x, int y, int c) {
-        return static_cast<unsigned char>(PatternAt(x, y) >> (16 - 8 * c));
-    });
+    return Encode(WIDTH, HEIGHT, 3, JCS_RGB,
+                  [](int x, int y, int c) { return static_cast<unsigned char>(PatternAt(x, y) >> (16 - 8 * c)); });
 }
 
 // Each channel within tolerance, alpha exactly 255.
@@ -154,9 +153,10 @@ TEST(JpegDecoder, GreyAndCmykPictures)
     // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted: stored
     // (255, 0, 0, 255) is no cyan, full magenta and yellow, no black, which is red.
     JpegPicture cmyk;
-    ASSERT_TRUE(DecodeJpeg(Encode(32, 32, 4, JCS_CMYK,
-                                  [](int, int, int c) { return static_cast<unsigned char>(c == 0 || c == 3 ? 255 : 0); }),
-                           cmyk));
+    ASSERT_TRUE(
+        DecodeJpeg(Encode(32, 32, 4, JCS_CMYK,
+                          [](int, int, int c) { return static_cast<unsigned char>(c == 0 || c == 3 ? 255 : 0); }),
+                   cmyk));
     EXPECT_TRUE(PixelNear(cmyk.pixels[16 * 32 + 16], 0xFF0000));
 }
 

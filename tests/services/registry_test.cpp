@@ -65,7 +65,8 @@ TEST(Registry, WritesStringValuesAndCreatesKeys)
         // The browser's three texts, under the test key.
         ASSERT_TRUE(WriteRegistryValue(r.root, base + "\\", "Kestow"));
         ASSERT_TRUE(WriteRegistryValue(r.root, base + "\\Kestow.exe\\LocalizedString", "22"));
-        ASSERT_TRUE(WriteRegistryValue(r.root, base + "\\Kestow.exe\\shell\\open\\command\\", "C:\\Kestow\\Kestow.exe"));
+        ASSERT_TRUE(
+            WriteRegistryValue(r.root, base + "\\Kestow.exe\\shell\\open\\command\\", "C:\\Kestow\\Kestow.exe"));
         EXPECT_EQ(key.Read("", nullptr), "Kestow");
         EXPECT_EQ(key.Read("Kestow.exe", "LocalizedString"), "22");
         EXPECT_EQ(key.Read("Kestow.exe\\shell\\open\\command", nullptr), "C:\\Kestow\\Kestow.exe");
@@ -100,9 +101,9 @@ TEST(Registry, MissingValuesAndBadRoots)
 
     // A value of another type is not a text.
     HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.path().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, key.path().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr),
+        ERROR_SUCCESS);
     DWORD number = 22;
     RegSetValueExA(raw, "number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
     RegCloseKey(raw);

@@ -16,7 +16,7 @@ public:
         char base[MAX_PATH];
         GetTempPathA(MAX_PATH, base);
         path_ = Text(base) + "kestow-services-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(GetTickCount()) + "-" + std::to_string(counter_++);
+            std::to_string(GetTickCount()) + "-" + std::to_string(counter_++);
         CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~TempFolder()

@@ -74,7 +74,9 @@ TEST(TextOps, TextLeftAndTextRightCutByBytes)
         {"http://host/", 1, "h", "/"},
         // A double-byte character straddling the cut is split: the left cut keeps its
         // lead byte, the right cut its trail byte.
-        {Text("a") + ZHONG + "b", 2, "a\xD6", "\xD0" "b"},
+        {Text("a") + ZHONG + "b", 2, "a\xD6",
+         "\xD0"
+         "b"},
         {Text(ZHONG) + WEN, 1, "\xD6", "\xC4"},
         {Text(ZHONG) + WEN, 2, ZHONG, WEN},
     };

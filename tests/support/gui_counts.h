@@ -58,6 +58,7 @@ inline DWORD UserObjectCount()
     if (counted != 0)
         return counted;
     DWORD windows = 0;
-    EnumThreadWindows(GetCurrentThreadId(), gui_counts_detail::CountWithDescendants, reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(GetCurrentThreadId(), gui_counts_detail::CountWithDescendants,
+                      reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
