@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 bool BackBuffer::Create(HDC compatibleDc, int width, int height)
 {

@@ -3,11 +3,11 @@
 // shares the DIB's premultiplied pixels, so GDI and GDI+ draw into the same memory.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <cstdint>
 
-#include "engine/handles.h"
+#include "platform/handles.h"
 
 class BackBuffer {
 public:

@@ -1,6 +1,6 @@
 #include "engine/drawing.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 void SetClipRectF(GpGraphics* graphics, const RectF& rect, CombineMode mode)
 {

@@ -3,13 +3,13 @@
 // Outlines and fills of a rectangle cover (x, y, width - 1, height - 1).
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <optional>
 
 #include "engine/colour.h"
 #include "engine/geometry.h"
-#include "engine/handles.h"
+#include "platform/handles.h"
 
 enum FrameRectStyle : uint32_t {
     FRAME_RECT_SUNKEN = 1,

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/drawing.h"
-#include "engine/handles.h"
+#include "platform/handles.h"
 #include "engine/text_conversion.h"
 #include "engine/window_registry.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, GpFont* font, Argb textColor,
                      int alignment, int trimming, int hotkeyPrefix, int flags, int effect,

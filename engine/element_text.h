@@ -1,7 +1,7 @@
 // Element and caption text through GDI+, and the darkness test of a window's background.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <optional>
 

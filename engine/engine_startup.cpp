@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/gdiplus_api.h"
-#include "engine/handles.h"
+#include "platform/gdiplus_api.h"
+#include "platform/handles.h"
 #include "engine/text_conversion.h"
 #include "engine/window_registry.h"
 

@@ -2,7 +2,7 @@
 // class, and the process-wide globals the rest of the engine leans on.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include "engine/image.h"
 #include "platform/types.h"

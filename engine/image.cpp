@@ -7,7 +7,7 @@
 
 #include "engine/text_conversion.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 // {6AEDBD6D-3FB5-418A-83A6-7F45229DC872}
 const GUID FRAME_DIMENSION_TIME = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};

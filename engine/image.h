@@ -2,12 +2,12 @@
 // releases what the holder had first, so one holder serves again and again.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/handles.h"
+#include "platform/handles.h"
 #include "platform/types.h"
 
 class UiImage {

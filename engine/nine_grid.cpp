@@ -2,7 +2,7 @@
 
 #include "engine/image.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 int FadeBand(int side)
 {

@@ -4,7 +4,7 @@
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 UiButton::~UiButton()
 {

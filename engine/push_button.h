@@ -2,7 +2,7 @@
 // and a text whose character after the first "&" is its access key.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <optional>
 

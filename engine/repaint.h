@@ -3,7 +3,7 @@
 // presenting at once or through an element fade.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // procedure, caption buttons, icon element) and Destroy gives it back.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@
 
 #include "engine/back_buffer.h"
 #include "engine/caption_button.h"
-#include "engine/handles.h"
+#include "platform/handles.h"
 #include "engine/image.h"
 #include "engine/picture.h"
 #include "platform/types.h"

@@ -4,7 +4,7 @@
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 namespace {
 

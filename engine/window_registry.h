@@ -4,7 +4,7 @@
 // z-order: 1 is the bottom) and the element id (stable while the element lives).
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
 
 #include <vector>
 

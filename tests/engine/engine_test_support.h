@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/engine_startup.h"
-#include "engine/gdiplus_api.h"
-#include "engine/handles.h"
+#include "platform/gdiplus_api.h"
+#include "platform/handles.h"
 #include "platform/types.h"
 
 namespace engine_test {

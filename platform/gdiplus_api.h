@@ -1,5 +1,5 @@
-// The GDI+ flat API as the engine calls it. GDI+'s own RectF would collide with the
-// engine's, so only the names the engine uses are brought in.
+// The GDI+ flat API as the program calls it. GDI+'s own RectF would collide with the
+// engine's, so only the names in use are brought in.
 #pragma once
 
 #include <windows.h>

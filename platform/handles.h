@@ -1,8 +1,14 @@
-// One owner per handle kind: every GDI, GDI+ and USER object the engine makes is held by
-// exactly one of these and released when the owner goes. A raw handle is a borrowed one.
+// One owner per handle kind: every GDI, GDI+, USER, kernel, registry, WinINet and COM object
+// the program makes is held by exactly one of these and released when the owner goes. A raw
+// handle is a borrowed one. This is the lowest layer: the engine and the application include
+// it, it includes nothing of theirs.
 #pragma once
 
-#include "engine/gdiplus_api.h"
+#include "platform/gdiplus_api.h"
+
+#include <commctrl.h>
+#include <oleauto.h>
+#include <wininet.h>
 
 #include <utility>
 
@@ -68,6 +74,39 @@ inline void ReleaseUnknown(IUnknown* unknown)
 {
     unknown->Release();
 }
+template <typename T>
+void ReleaseCom(T* object)
+{
+    object->Release();
+}
+inline void CloseKernelHandle(HANDLE handle)
+{
+    CloseHandle(handle);
+}
+inline void CloseRegistryKey(HKEY key)
+{
+    RegCloseKey(key);
+}
+inline void CloseInternetHandle(HINTERNET handle)
+{
+    InternetCloseHandle(handle);
+}
+inline void DestroyImageList(HIMAGELIST list)
+{
+    ImageList_Destroy(list);
+}
+inline void DestroyMenuHandle(HMENU menu)
+{
+    DestroyMenu(menu);
+}
+inline void FreeBstr(BSTR text)
+{
+    SysFreeString(text);
+}
+inline void UnloadLibrary(HMODULE module)
+{
+    FreeLibrary(module);
+}
 }  // namespace handles_detail
 
 // A move-only owner of a handle of type H, released with Release.
@@ -88,6 +127,7 @@ public:
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
     H get() const { return handle_; }
+    H operator->() const { return handle_; }
     explicit operator bool() const { return handle_ != H(); }
     // For out-parameters of creation functions: releases what is held first.
     H* put()
@@ -122,6 +162,27 @@ using UniqueWindow = UniqueHandle<HWND, handles_detail::DestroyWindowHandle>;
 using UniqueIcon = UniqueHandle<HICON, handles_detail::DestroyIconHandle>;
 using UniqueGlobal = UniqueHandle<HGLOBAL, handles_detail::FreeGlobal>;
 using UniqueUnknown = UniqueHandle<IUnknown*, handles_detail::ReleaseUnknown>;
+// A typed COM pointer; put() serves QueryInterface and CoCreateInstance through PutVoid.
+template <typename T>
+using UniqueCom = UniqueHandle<T*, handles_detail::ReleaseCom<T>>;
+template <typename T>
+void** PutVoid(UniqueCom<T>& owner)
+{
+    return reinterpret_cast<void**>(owner.put());
+}
+// Kernel objects (mutexes, events, threads, files). CreateFile's INVALID_HANDLE_VALUE is
+// taken as no handle through AdoptFileHandle, so that one null test serves every kind.
+using UniqueKernelHandle = UniqueHandle<HANDLE, handles_detail::CloseKernelHandle>;
+inline UniqueKernelHandle AdoptFileHandle(HANDLE handle)
+{
+    return UniqueKernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+using UniqueRegistryKey = UniqueHandle<HKEY, handles_detail::CloseRegistryKey>;
+using UniqueInternetHandle = UniqueHandle<HINTERNET, handles_detail::CloseInternetHandle>;
+using UniqueImageList = UniqueHandle<HIMAGELIST, handles_detail::DestroyImageList>;
+using UniqueMenu = UniqueHandle<HMENU, handles_detail::DestroyMenuHandle>;
+using UniqueBstr = UniqueHandle<BSTR, handles_detail::FreeBstr>;
+using UniqueModule = UniqueHandle<HMODULE, handles_detail::UnloadLibrary>;
 
 // GetDC's device context, given back with ReleaseDC to the window it came from.
 class WindowDc {
