@@ -1,12 +1,260 @@
+#include "engine/animations.h"
+
+#include "engine/colour.h"
+#include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
 
-// A window is shown at once and closes without a picture; the show and close animations
-// take these two entry points over.
-void UiWindow::ShowAnimated(int animate)
+#include "platform/form_runtime.h"
+
+namespace {
+
+// The scratch buffer is cleared to transparent white; held premultiplied that is 0, so a
+// pixel no frame reaches adds no colour on the screen.
+constexpr Argb SCRATCH_CLEAR = 0x00FFFFFF;
+
+void Blend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+           int sourceHeight, int alpha)
 {
-    if (HWND hwnd = Hwnd())
-        ShowWindow(hwnd, SW_SHOW);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
+    AlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
+    if (AnimationWatcher().blended)
+        AnimationWatcher().blended(
+            AnimationBlend{target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, alpha});
 }
 
-void PlayCloseAnimation(int windowIndex, int type) {}
+void Present(HWND hwnd, HDC source, int width, int height)
+{
+    GdiFlush();
+    PresentLayeredWindow(hwnd, source, width, height);
+    if (AnimationWatcher().presented)
+        AnimationWatcher().presented(hwnd, source, width, height);
+}
+
+void FrameSleep(int ms)
+{
+    if (AnimationWatcher().delay)
+        AnimationWatcher().delay(ms);
+    else
+        Delay(ms);
+}
+
+void ClearScratch(BackBuffer& scratch)
+{
+    scratch.Clear(SCRATCH_CLEAR);
+}
+
+SIZE RecordSize(const WindowRecord& record)
+{
+    return SIZE{record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
+}
+
+// The window is still the one the animation started on: a message that ShowWindow sends
+// synchronously may have ended the skin or the window.
+bool StillSkinned(int windowIndex, HWND hwnd, UiWindow* owner)
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    return record && record->hwnd == hwnd && record->owner == owner && IsWindow(hwnd);
+}
+
+void ExtendedStyle(HWND hwnd, LONG add, LONG remove)
+{
+    const LONG style = GetWindowLongA(hwnd, GWL_EXSTYLE);
+    const LONG changed = (style | add) & ~remove;
+    if (changed != style)
+        SetWindowLongA(hwnd, GWL_EXSTYLE, changed);
+}
+
+void PlayFade(HWND hwnd, BackBuffer& scratch, HDC picture, int w, int h, int alpha, int step)
+{
+    for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
+        DrawFadeFrame(hwnd, scratch, picture, w, h, alpha - step * (i - 1));
+        FrameSleep(ANIMATION_FRAME_SLEEP_MS);
+    }
+}
+
+void PlayZoom(HWND hwnd, BackBuffer& scratch, HDC picture, int w, int h, int alpha)
+{
+    const int zstep = alpha / ZOOM_FRAMES;
+    int s = 0;
+    for (int i = 1; i <= ZOOM_FRAMES; ++i) {
+        ClearScratch(scratch);
+        const int a = alpha - zstep * (i - 1);
+        int x, y, width, height;
+        if (1.5 * i - 5 <= GEOMETRY_TOLERANCE) {
+            // The first frames swell the picture by 1.5 pixels a frame around its centre.
+            const double grow = 1.5 * i;
+            x = y = int(-grow / 2);
+            width = int(w + grow);
+            height = int(h + grow);
+        } else {
+            s += 2;
+            x = y = int(s / 2.0 - 5);
+            width = w + 10 - s;
+            height = h + 10 - s;
+        }
+        Blend(scratch.Dc(), x, y, width, height, picture, 0, 0, w, h, a);
+        Present(hwnd, scratch.Dc(), w, h);
+        FrameSleep(15 - i > GEOMETRY_TOLERANCE ? 15 - i : 1);
+    }
+}
+
+void PlayWipe(int windowIndex, HWND hwnd, BackBuffer& scratch, int w, int h, int alpha, int step, int type)
+{
+    const int side = (type == CLOSE_ANIM_WIPE_RIGHT || type == CLOSE_ANIM_WIPE_LEFT) ? w : h;
+    const int strip = side / ANIMATION_FRAMES;
+    for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
+        ClearScratch(scratch);
+        DrawWipeFrame(windowIndex, scratch.Dc(), w, h, alpha - step * (i - 1), strip * (i - 1), type);
+        FrameSleep(ANIMATION_FRAME_SLEEP_MS);
+    }
+}
+
+}  // namespace
+
+AnimationWatch& AnimationWatcher()
+{
+    static AnimationWatch watch;
+    return watch;
+}
+
+void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int alpha)
+{
+    ClearScratch(scratch);
+    Blend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
+    Present(hwnd, scratch.Dc(), w, h);
+}
+
+void UiWindow::ShowAnimated(int animate)
+{
+    WindowRecord* record = Record();
+    if (!record)
+        return;
+    const HWND hwnd = record->hwnd;
+    if (record->alpha == -1) {
+        // Layered only while the frames play: from then on the window paints itself from
+        // its compose buffer again.
+        ExtendedStyle(hwnd, WS_EX_LAYERED, 0);
+        FadeInWindow(windowIndex, animate);
+        if (!StillSkinned(windowIndex, hwnd, this))
+            return;
+        ExtendedStyle(hwnd, 0, WS_EX_LAYERED);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return;
+    }
+    Blend(record->layeredDc, 0, 0, size.cx, size.cy, record->composeDc, 0, 0, size.cx, size.cy, 1);
+    const SIZE windowSize = RecordSize(*record);
+    Present(hwnd, record->layeredDc, windowSize.cx, windowSize.cy);
+    FadeInWindow(windowIndex, animate);
+}
+
+void FadeInWindow(int windowIndex, int animate)
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    UiWindow* owner = GetWindowOwner(windowIndex);
+    if (!record || !owner)
+        return;
+    const HWND hwnd = record->hwnd;
+    const SIZE size = RecordSize(*record);
+    const int w = size.cx, h = size.cy;
+    owner->inputLock = 1;
+    BackBuffer scratch;
+    scratch.Create(nullptr, w, h);
+    DrawFadeFrame(hwnd, scratch, record->composeDc, w, h, 1);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (!StillSkinned(windowIndex, hwnd, owner))
+        return;
+    record = GetWindowRecord(windowIndex);
+    const int target = record->alpha == -1 ? 255 : record->alpha;
+    const int step = target / ANIMATION_FRAMES;
+    if (animate == 1) {
+        for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
+            DrawFadeFrame(hwnd, scratch, record->composeDc, w, h, step * (i - 1));
+            FrameSleep(ANIMATION_FRAME_SLEEP_MS);
+        }
+    }
+    DrawFadeFrame(hwnd, scratch, record->composeDc, w, h, FADE_IN_LAST_ALPHA);
+    scratch.Release();
+    owner->inputLock = 0;
+}
+
+void PlayCloseAnimation(int windowIndex, int type)
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    UiWindow* owner = GetWindowOwner(windowIndex);
+    if (!record || !owner || type == CLOSE_ANIM_NONE)
+        return;
+    const HWND hwnd = record->hwnd;
+    owner->inputLock = 1;
+    const SIZE size = RecordSize(*record);
+    const int w = size.cx, h = size.cy;
+    if (record->alpha == -1) {
+        // The window turns layered for good; its picture keeps the frame margin
+        // transparent, as the ordinary window's region had hidden it.
+        owner->layeredBuffer.Create(nullptr, w, h);
+        record->layeredDc = owner->layeredBuffer.Dc();
+        record->layeredGraphics = owner->layeredBuffer.Graphics();
+        ExtendedStyle(hwnd, WS_EX_LAYERED, 0);
+        const int m = FRAME_MARGIN;
+        Blend(record->layeredDc, m, m, w - 2 * m, h - 2 * m, record->composeDc, m, m, w - 2 * m, h - 2 * m, 255);
+        record->alpha = 255;
+    }
+    BackBuffer scratch;
+    scratch.Create(nullptr, w, h);
+    const int alpha = record->alpha;
+    const int step = alpha / ANIMATION_FRAMES;
+    if (type == CLOSE_ANIM_FADE)
+        PlayFade(hwnd, scratch, record->layeredDc, w, h, alpha, step);
+    else if (type == CLOSE_ANIM_ZOOM)
+        PlayZoom(hwnd, scratch, record->layeredDc, w, h, alpha);
+    else
+        PlayWipe(windowIndex, hwnd, scratch, w, h, alpha, step, type);
+    ClearScratch(scratch);
+    Present(hwnd, scratch.Dc(), w, h);
+    scratch.Release();
+    owner->inputLock = 0;
+}
+
+void DrawWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset, int type)
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    if (!record)
+        return;
+    const bool columns = type == CLOSE_ANIM_WIPE_RIGHT || type == CLOSE_ANIM_WIPE_LEFT;
+    const int side = columns ? w : h;
+    const int n = side - offset;
+    const int edge = n - WIPE_SOFT_EDGE;
+    auto stripAlpha = [&](int j) { return j < edge ? alpha : int(alpha / double(WIPE_SOFT_EDGE) * (n - j)); };
+    // Neighbouring strips of one alpha go as one rectangle: a constant-alpha blend treats
+    // every pixel alike, so the picture is the same as strip by strip, at a fraction of
+    // the calls (the whole frame would otherwise be up to side calls).
+    for (int first = 1; first <= n;) {
+        const int a = stripAlpha(first);
+        int last = first;
+        while (last < n && stripAlpha(last + 1) == a)
+            ++last;
+        const int count = last - first + 1;
+        int x = 0, y = 0, width = w, height = h;
+        switch (type) {
+        case CLOSE_ANIM_WIPE_RIGHT:  // columns from the right edge: the moving edge on the left
+            x = w - last;
+            width = count;
+            break;
+        case CLOSE_ANIM_WIPE_LEFT:  // columns from the left edge
+            x = first - 1;
+            width = count;
+            break;
+        case CLOSE_ANIM_WIPE_DOWN:  // rows from the bottom: the moving edge at the top
+            y = h - last;
+            height = count;
+            break;
+        default:  // rows from the top: the moving edge at the bottom
+            y = first - 1;
+            height = count;
+            break;
+        }
+        Blend(dc, x, y, width, height, record->layeredDc, x, y, width, height, a);
+        first = last + 1;
+    }
+    Present(record->hwnd, dc, w, h);
+}
