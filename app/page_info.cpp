@@ -15,20 +15,6 @@
 
 namespace {
 
-// The longest head of text of at most maxBytes bytes that ends on a character boundary
-// of the ANSI code page.
-int CharacterBoundaryAtOrBefore(const Text& text, int maxBytes)
-{
-    int position = 0;
-    while (position < (int)text.size()) {
-        int width = (IsDBCSLeadByteEx(CP_ACP, (BYTE)text[position]) && position + 1 < (int)text.size()) ? 2 : 1;
-        if (position + width > maxBytes)
-            break;
-        position += width;
-    }
-    return position;
-}
-
 int PageOfView(UnitRef view)
 {
     auto found = std::find(TabWebViews.begin(), TabWebViews.end(), view);

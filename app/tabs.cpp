@@ -1,7 +1,6 @@
 #include "app/tabs.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/blacklist.h"
 #include "app/program_globals.h"
@@ -39,21 +38,6 @@ void SelectAllAddressText()
                       TextLength(ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content)));
 }
 
-bool HasPrefixIgnoringCase(const Text& text, const char* prefix)
-{
-    size_t n = std::strlen(prefix);
-    if (text.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Text BrowserWindowTitle(const Text& pageTitle, const Text& proxy)
@@ -71,10 +55,10 @@ void SetBrowserTitleFrom(UnitRef view)
 
 bool IsAddressForNewTab(const Text& address)
 {
-    if (HasPrefixIgnoringCase(address, "http:") || HasPrefixIgnoringCase(address, "https:") ||
-        HasPrefixIgnoringCase(address, "ftp:"))
+    if (StartsWithIgnoringCase(address, "http:") || StartsWithIgnoringCase(address, "https:") ||
+        StartsWithIgnoringCase(address, "ftp:"))
         return true;
-    return address.size() == 11 && HasPrefixIgnoringCase(address, "about:blank");
+    return address.size() == 11 && StartsWithIgnoringCase(address, "about:blank");
 }
 
 int TabCloseButtonLeft(int currentPage, int stripLeft)

@@ -5,6 +5,7 @@
 #include "engine/ui_window.h"
 
 #include "platform/gdiplus_api.h"
+#include "platform/text_ops.h"
 
 UiButton::~UiButton()
 {
@@ -118,16 +119,9 @@ bool RegisterAccessKey(HWND window, int elementId, const ::Text& text)
 {
     if (!window || elementId == 0)
         return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsDBCSLeadByte(c)) {
-            ++i;
-            continue;
-        }
-        if (c != '&')
-            continue;
-        const int code = i + 1 < text.size() ? static_cast<signed char>(text[i + 1]) : 0;
-        return SendMessageA(window, UIM_SET_ACCESS_KEY, WPARAM(elementId), LPARAM(code)) == 1;
-    }
-    return false;
+    const size_t i = FindFirstCharacterOf(text, "&");
+    if (i == ::Text::npos)
+        return false;
+    const int code = i + 1 < size_t(TextLength(text)) ? static_cast<signed char>(text[i + 1]) : 0;
+    return SendMessageA(window, UIM_SET_ACCESS_KEY, WPARAM(elementId), LPARAM(code)) == 1;
 }

@@ -29,15 +29,6 @@ std::map<Text, HMODULE>& LoadedLibraries()
     return libraries;
 }
 
-Text FoldAsciiCase(const Text& text)
-{
-    Text folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 Text JoinPath(const Text& directory, const Text& name)
 {
     bool endsWithSeparator = !directory.empty() && FindLastCharacterOf(directory, "\\/") == directory.size() - 1;

@@ -132,6 +132,37 @@ int FindText(const Text& text, const Text& sought, int start, bool ignoreCase)
     return -1;
 }
 
+bool StartsWithIgnoringCase(const Text& text, const Text& prefix)
+{
+    return MatchesAt(Visible(text), 0, Visible(prefix), true);
+}
+
+Text FoldAsciiCase(const Text& text)
+{
+    std::string_view visible = Visible(text);
+    Text folded(visible);
+    for (size_t i = 0; i < folded.size();) {
+        size_t length = CharacterLength(visible, i);
+        if (length == 1)
+            folded[i] = static_cast<char>(FoldAscii(static_cast<unsigned char>(folded[i])));
+        i += length;
+    }
+    return folded;
+}
+
+int CharacterBoundaryAtOrBefore(const Text& text, int maxBytes)
+{
+    std::string_view visible = Visible(text);
+    size_t position = 0;
+    while (position < visible.size()) {
+        size_t next = position + CharacterLength(visible, position);
+        if (maxBytes < 0 || next > static_cast<size_t>(maxBytes))
+            break;
+        position = next;
+    }
+    return static_cast<int>(position);
+}
+
 Text RemoveAllSpaces(const Text& text)
 {
     std::string_view visible = Visible(text);
@@ -158,6 +189,16 @@ Text ToText(const ByteSet& bytes)
     if (length == 0)
         return Text();
     return Text(reinterpret_cast<const char*>(bytes.data()), length);
+}
+
+size_t FindFirstCharacterOf(const Text& text, const char* anyOf)
+{
+    std::string_view visible = Visible(text);
+    std::string_view wanted(anyOf);
+    for (size_t i = 0; i < visible.size(); i += CharacterLength(visible, i))
+        if (CharacterLength(visible, i) == 1 && wanted.find(visible[i]) != std::string_view::npos)
+            return i;
+    return Text::npos;
 }
 
 size_t FindLastCharacterOf(const Text& text, const char* anyOf)

@@ -39,12 +39,28 @@ int TextLength(const Text& text);
 // lies inside a non-empty text. start below 1 counts as 1; beyond the text finds nothing.
 int FindText(const Text& text, const Text& sought, int start = 1, bool ignoreCase = false);
 
+// Whether text starts with prefix, ASCII letters compared without regard to case and every
+// other character exactly.
+bool StartsWithIgnoringCase(const Text& text, const Text& prefix);
+
+// The text with its ASCII letters in lower case; the bytes of double-byte characters stay,
+// trail bytes included.
+Text FoldAsciiCase(const Text& text);
+
+// The longest head of text, in bytes, of at most maxBytes bytes that ends on a character
+// boundary (0 when maxBytes <= 0).
+int CharacterBoundaryAtOrBefore(const Text& text, int maxBytes);
+
 // The text without ASCII blanks (0x20) and full-width blanks (0xA1 0xA1). Only whole
 // characters are removed; tabs, line breaks and every other byte stay.
 Text RemoveAllSpaces(const Text& text);
 
 // The bytes up to the first zero byte, as a text (all of them when there is none).
 Text ToText(const ByteSet& bytes);
+
+// Byte index (0-based) of the first single-byte character of text that is one of the
+// bytes in anyOf, or Text::npos; trail bytes are never taken.
+size_t FindFirstCharacterOf(const Text& text, const char* anyOf);
 
 // Byte index (0-based) of the last single-byte character of text that is one of the
 // bytes in anyOf, or Text::npos. A trail byte is never taken: in code page 936 a

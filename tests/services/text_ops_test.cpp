@@ -205,4 +205,75 @@ TEST(TextOps, FindLastCharacterOfSkipsTrailBytes)
     }
 }
 
+TEST(TextOps, CaseFoldingAndPrefixesTouchOnlyAsciiCharacters)
+{
+    struct Case {
+        Text text;
+        Text prefix;
+        bool startsWith;
+        Text folded;
+    };
+    const Case cases[] = {
+        {"HTTP://Host/", "http:", true, "http://host/"},
+        {"about:blank", "About:Blank", true, "about:blank"},
+        {"ftp", "ftp:", false, "ftp"},
+        {"", "", true, ""},
+        {"x", "", true, "x"},
+        // 丄 (81 41) and 乤 (81 61) differ only in a trail byte that looks like 'A' and 'a':
+        // neither folds into the other.
+        {"\x81\x41Z", "\x81\x61z", false, "\x81\x41z"},
+        {Text(ZHONG) + "ABC", Text(ZHONG) + "ab", true, Text(ZHONG) + "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StartsWithIgnoringCase(c.text, c.prefix), c.startsWith);
+        EXPECT_EQ(FoldAsciiCase(c.text), c.folded);
+    }
+}
+
+TEST(TextOps, CharacterBoundaryAtOrBeforeNeverSplitsACharacter)
+{
+    struct Case {
+        Text text;
+        int maxBytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"abcdef", 4, 4},
+        {"abc", 10, 3},
+        {"abc", 0, 0},
+        {"abc", -1, 0},
+        {Text("a") + ZHONG + WEN, 2, 1},
+        {Text("a") + ZHONG + WEN, 3, 3},
+        {Text(ZHONG) + WEN, 3, 2},
+        // A lead byte at the very end stands alone.
+        {Text("ab") + "\xD6", 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CharacterBoundaryAtOrBefore(c.text, c.maxBytes), c.expected);
+    }
+}
+
+TEST(TextOps, FindFirstCharacterOfSkipsTrailBytes)
+{
+    struct Case {
+        Text text;
+        const char* anyOf;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"&Go", "&", 0},
+        {"Go", "&", Text::npos},
+        {"", "&", Text::npos},
+        {"a&b&c", "&", 1},
+        // 癨 is B0 5C: the backslash in it is a trail byte.
+        {"\xB0\x5C\\", "\\", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FindFirstCharacterOf(c.text, c.anyOf), c.expected);
+    }
+}
+
 }  // namespace
