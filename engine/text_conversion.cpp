@@ -4,11 +4,13 @@
 
 ByteSet TextToUtf16(const Text& text, UINT codePage)
 {
-    const int units = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
-    if (units <= 0)
+    const std::wstring wide = AnsiToWide(text, codePage);
+    // Only a text the conversion rejects gives nothing for something.
+    if (wide.empty() && !text.empty() && text[0] != '\0')
         return {};
-    ByteSet bytes(size_t(units) * 2, 0);
-    MultiByteToWideChar(codePage, 0, text.c_str(), -1, reinterpret_cast<wchar_t*>(bytes.data()), units);
+    ByteSet bytes((wide.size() + 1) * sizeof(wchar_t), 0);
+    if (!wide.empty())
+        std::memcpy(bytes.data(), wide.data(), wide.size() * sizeof(wchar_t));
     return bytes;
 }
 
@@ -23,29 +25,5 @@ Text Utf16ToText(const ByteSet& utf16, UINT codePage)
         }
     if (!terminated)
         return {};
-    return WideToText(reinterpret_cast<const wchar_t*>(utf16.data()), codePage);
-}
-
-std::wstring TextToWide(const Text& text, UINT codePage)
-{
-    const int units = MultiByteToWideChar(codePage, 0, text.c_str(), -1, nullptr, 0);
-    if (units <= 0)
-        return {};
-    std::wstring wide(size_t(units), L'\0');
-    MultiByteToWideChar(codePage, 0, text.c_str(), -1, &wide[0], units);
-    wide.resize(size_t(units) - 1);
-    return wide;
-}
-
-Text WideToText(const wchar_t* wide, UINT codePage)
-{
-    if (!wide)
-        return {};
-    const int bytes = WideCharToMultiByte(codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return {};
-    Text text(size_t(bytes), ' ');
-    WideCharToMultiByte(codePage, 0, wide, -1, &text[0], bytes, nullptr, nullptr);
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    return WideToAnsi(reinterpret_cast<const wchar_t*>(utf16.data()), -1, codePage);
 }

@@ -1,5 +1,7 @@
 #include "platform/forms_data.h"
 
+#include "platform/wide_text.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -590,19 +592,7 @@ const UnitData* FormData::UnitByRole(const std::string& role) const
 
 Text Utf8ToGbk(const std::string& utf8)
 {
-    if (utf8.empty())
-        return Text();
-    int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (wide <= 0)
-        return Text();
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], wide);
-    int bytes = WideCharToMultiByte(936, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return Text();
-    Text result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(936, 0, w.data(), wide, &result[0], bytes, nullptr, nullptr);
-    return result;
+    return WideToAnsi(AnsiToWide(utf8, CP_UTF8), 936);
 }
 
 bool ParseFormsBlock(const std::string& block, std::vector<FormData>& forms, std::string& error)
