@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/handles.h"
 #include "platform/text_ops.h"
 
 #include <windows.h>
@@ -7,24 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// Owner of a file handle.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle()
-    {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 bool WriteAll(HANDLE file, const ByteSet& bytes)
 {
@@ -43,9 +26,9 @@ bool WriteNewFile(const Text& path, const ByteSet& bytes)
 {
     bool ok;
     {
-        FileHandle file(
+        UniqueKernelHandle file = AdoptFileHandle(
             CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid())
+        if (!file)
             return false;
         ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
     }
@@ -75,9 +58,10 @@ Text ProgramDirectory()
 
 ByteSet ReadFileBytes(const Text& path)
 {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
+    UniqueKernelHandle file =
+        AdoptFileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return ByteSet();
     LARGE_INTEGER size{};
     // A 32-bit process cannot hold a file near its address space; such a file reads as
@@ -125,9 +109,10 @@ bool AppendFileBytes(const Text& path, const ByteSet& bytes)
     {
         // FILE_APPEND_DATA without FILE_WRITE_DATA: the system itself refuses any write
         // that is not at the end, so the existing bytes cannot be touched.
-        FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                    FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() || !GetFileSizeEx(file.get(), &oldSize))
+        UniqueKernelHandle file =
+            AdoptFileHandle(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                        FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !GetFileSizeEx(file.get(), &oldSize))
             return false;
         if (WriteAll(file.get(), bytes)) {
             // Some systems refuse a flush on an append-only handle; the bytes are written.
@@ -137,9 +122,9 @@ bool AppendFileBytes(const Text& path, const ByteSet& bytes)
     }
     // A part-way append (a full disk) is taken back, so the file holds either the old
     // bytes or the old bytes and all the new ones.
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.valid() && SetFilePointerEx(file.get(), oldSize, nullptr, FILE_BEGIN))
+    UniqueKernelHandle file = AdoptFileHandle(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file && SetFilePointerEx(file.get(), oldSize, nullptr, FILE_BEGIN))
         SetEndOfFile(file.get());
     return false;
 }

@@ -10,6 +10,7 @@
 #include <oleauto.h>
 #include <wininet.h>
 
+#include <string>
 #include <utility>
 
 namespace handles_detail {
@@ -21,6 +22,10 @@ inline void DeleteGraphics(Gdiplus::GpGraphics* g)
 inline void DisposeImage(Gdiplus::GpImage* i)
 {
     Gdiplus::DllExports::GdipDisposeImage(i);
+}
+inline void DisposeBitmap(Gdiplus::GpBitmap* b)
+{
+    Gdiplus::DllExports::GdipDisposeImage(b);
 }
 inline void DeletePen(Gdiplus::GpPen* p)
 {
@@ -149,6 +154,8 @@ private:
 
 using UniqueGraphics = UniqueHandle<Gdiplus::GpGraphics*, handles_detail::DeleteGraphics>;
 using UniqueGpImage = UniqueHandle<Gdiplus::GpImage*, handles_detail::DisposeImage>;
+// A bitmap keeps its own type, for the bitmap calls that take GpBitmap* and GpBitmap**.
+using UniqueGpBitmap = UniqueHandle<Gdiplus::GpBitmap*, handles_detail::DisposeBitmap>;
 using UniquePen = UniqueHandle<Gdiplus::GpPen*, handles_detail::DeletePen>;
 using UniqueBrush = UniqueHandle<Gdiplus::GpBrush*, handles_detail::DeleteBrush>;
 using UniquePath = UniqueHandle<Gdiplus::GpPath*, handles_detail::DeletePath>;
@@ -170,6 +177,21 @@ void** PutVoid(UniqueCom<T>& owner)
 {
     return reinterpret_cast<void**>(owner.put());
 }
+// A second owner of a borrowed COM pointer: it takes a reference of its own.
+template <typename T>
+UniqueCom<T> ShareCom(T* object)
+{
+    if (object)
+        object->AddRef();
+    return UniqueCom<T>(object);
+}
+// QueryInterface for T into result; false (result empty) when object lacks it.
+template <typename T, typename From>
+bool QueryInto(From* object, UniqueCom<T>& result)
+{
+    result.reset();
+    return object && SUCCEEDED(object->QueryInterface(__uuidof(T), PutVoid(result))) && result;
+}
 // Kernel objects (mutexes, events, threads, files). CreateFile's INVALID_HANDLE_VALUE is
 // taken as no handle through AdoptFileHandle, so that one null test serves every kind.
 using UniqueKernelHandle = UniqueHandle<HANDLE, handles_detail::CloseKernelHandle>;
@@ -182,6 +204,10 @@ using UniqueInternetHandle = UniqueHandle<HINTERNET, handles_detail::CloseIntern
 using UniqueImageList = UniqueHandle<HIMAGELIST, handles_detail::DestroyImageList>;
 using UniqueMenu = UniqueHandle<HMENU, handles_detail::DestroyMenuHandle>;
 using UniqueBstr = UniqueHandle<BSTR, handles_detail::FreeBstr>;
+inline UniqueBstr MakeBstr(const std::wstring& text)
+{
+    return UniqueBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+}
 using UniqueModule = UniqueHandle<HMODULE, handles_detail::UnloadLibrary>;
 
 // GetDC's device context, given back with ReleaseDC to the window it came from.

@@ -3,19 +3,9 @@
 #include <windows.h>
 #include <wininet.h>
 
-namespace {
+#include "platform/handles.h"
 
-struct InternetHandle {
-    HINTERNET handle = nullptr;
-    explicit InternetHandle(HINTERNET handle) : handle(handle) {}
-    ~InternetHandle()
-    {
-        if (handle)
-            InternetCloseHandle(handle);
-    }
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-};
+namespace {
 
 bool HasWebScheme(const Text& url)
 {
@@ -64,19 +54,19 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
         return ByteSet();
     Text object = Text(path[0] ? path : "/") + extra;
 
-    InternetHandle session(
+    UniqueInternetHandle session(
         InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (!session.handle)
+    if (!session)
         return ByteSet();
     // Set on every level: some WinINet versions take the time-outs only from the
     // connection or the request handle, and without them a silent server would hold
     // the UI thread for as long as it likes.
-    ApplyTimeouts(session.handle, limits);
-    InternetHandle connection(
-        InternetConnectA(session.handle, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection.handle)
+    ApplyTimeouts(session.get(), limits);
+    UniqueInternetHandle connection(
+        InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection)
         return ByteSet();
-    ApplyTimeouts(connection.handle, limits);
+    ApplyTimeouts(connection.get(), limits);
 
     DWORD start = GetTickCount();
     DWORD flags = INTERNET_FLAG_NO_UI | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
@@ -84,21 +74,21 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
     if (secure)
         flags |= INTERNET_FLAG_SECURE;
     const char* accept[] = {"*/*", nullptr};
-    InternetHandle request(
-        HttpOpenRequestA(connection.handle, "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
-    if (!request.handle)
+    UniqueInternetHandle request(
+        HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
+    if (!request)
         return ByteSet();
-    ApplyTimeouts(request.handle, limits);
-    if (!HttpSendRequestA(request.handle, nullptr, 0, nullptr, 0))
+    ApplyTimeouts(request.get(), limits);
+    if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
         return ByteSet();
 
     DWORD status = 0, size = sizeof(status);
-    if (!HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+    if (!HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
         status < 200 || status > 299)
         return ByteSet();
     DWORD length = 0;
     size = sizeof(length);
-    if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
+    if (HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
         length > limits.maxBytes)
         return ByteSet();
 
@@ -108,7 +98,7 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
         if (GetTickCount() - start > limits.totalTimeoutMs)
             return ByteSet();
         DWORD read = 0;
-        if (!InternetReadFile(request.handle, buffer, sizeof(buffer), &read))
+        if (!InternetReadFile(request.get(), buffer, sizeof(buffer), &read))
             return ByteSet();
         if (read == 0)
             break;

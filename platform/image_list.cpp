@@ -2,13 +2,12 @@
 
 #include <objidl.h>
 #include <shlwapi.h>
-#include <gdiplus.h>
-#include <wrl/client.h>
 
 #include <cstring>
 #include <vector>
 
-using Microsoft::WRL::ComPtr;
+#include "platform/handles.h"
+
 using namespace Gdiplus;
 
 namespace {
@@ -50,51 +49,6 @@ bool EnsureGdiplus()
     return session.ready;
 }
 
-struct GpBitmapOwner {
-    GpBitmap* bitmap = nullptr;
-    ~GpBitmapOwner()
-    {
-        if (bitmap)
-            DllExports::GdipDisposeImage(bitmap);
-    }
-};
-
-struct GpGraphicsOwner {
-    GpGraphics* graphics = nullptr;
-    ~GpGraphicsOwner()
-    {
-        if (graphics)
-            DllExports::GdipDeleteGraphics(graphics);
-    }
-};
-
-struct GdiObjectOwner {
-    HGDIOBJ object = nullptr;
-    ~GdiObjectOwner()
-    {
-        if (object)
-            DeleteObject(object);
-    }
-};
-
-struct IconOwner {
-    HICON icon = nullptr;
-    ~IconOwner()
-    {
-        if (icon)
-            DestroyIcon(icon);
-    }
-};
-
-struct ImageListHandle {
-    HIMAGELIST list = nullptr;
-    ~ImageListHandle()
-    {
-        if (list)
-            ImageList_Destroy(list);
-    }
-};
-
 // Copies the bitmap's pixels as straight (not premultiplied) ARGB, top row first.
 bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels)
 {
@@ -117,21 +71,20 @@ bool DecodePicture(const ByteSet& picture, int width, int height, std::vector<UI
 {
     if (picture.empty() || !EnsureGdiplus())
         return false;
-    ComPtr<IStream> stream;
-    stream.Attach(SHCreateMemStream(picture.data(), (UINT)picture.size()));
+    UniqueCom<IStream> stream(SHCreateMemStream(picture.data(), (UINT)picture.size()));
     if (!stream)
         return false;
-    GpBitmapOwner source;
-    if (DllExports::GdipCreateBitmapFromStream(stream.Get(), &source.bitmap) != Ok || !source.bitmap)
+    UniqueGpBitmap source;
+    if (DllExports::GdipCreateBitmapFromStream(stream.get(), source.put()) != Ok || !source)
         return false;
     UINT sourceWidth = 0, sourceHeight = 0;
-    DllExports::GdipGetImageWidth(source.bitmap, &sourceWidth);
-    DllExports::GdipGetImageHeight(source.bitmap, &sourceHeight);
+    DllExports::GdipGetImageWidth(source.get(), &sourceWidth);
+    DllExports::GdipGetImageHeight(source.get(), &sourceHeight);
     if (sourceWidth == 0 || sourceHeight == 0)
         return false;
 
     std::vector<UINT> original;
-    if (!ReadArgb(source.bitmap, (int)sourceWidth, (int)sourceHeight, original))
+    if (!ReadArgb(source.get(), (int)sourceWidth, (int)sourceHeight, original))
         return false;
     bool hasAlpha = false;
     for (UINT pixel : original)
@@ -140,21 +93,21 @@ bool DecodePicture(const ByteSet& picture, int width, int height, std::vector<UI
             break;
         }
 
-    GpBitmapOwner scaled;
-    if (DllExports::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &scaled.bitmap) != Ok)
+    UniqueGpBitmap scaled;
+    if (DllExports::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, scaled.put()) != Ok)
         return false;
     {
-        GpGraphicsOwner graphics;
-        if (DllExports::GdipGetImageGraphicsContext(scaled.bitmap, &graphics.graphics) != Ok)
+        UniqueGraphics graphics;
+        if (DllExports::GdipGetImageGraphicsContext(scaled.get(), graphics.put()) != Ok)
             return false;
-        DllExports::GdipGraphicsClear(graphics.graphics, 0x00000000);
+        DllExports::GdipGraphicsClear(graphics.get(), 0x00000000);
         DllExports::GdipSetInterpolationMode(
-            graphics.graphics, hasAlpha ? InterpolationModeHighQualityBicubic : InterpolationModeNearestNeighbor);
-        DllExports::GdipSetPixelOffsetMode(graphics.graphics, PixelOffsetModeHalf);
-        if (DllExports::GdipDrawImageRectI(graphics.graphics, source.bitmap, 0, 0, width, height) != Ok)
+            graphics.get(), hasAlpha ? InterpolationModeHighQualityBicubic : InterpolationModeNearestNeighbor);
+        DllExports::GdipSetPixelOffsetMode(graphics.get(), PixelOffsetModeHalf);
+        if (DllExports::GdipDrawImageRectI(graphics.get(), source.get(), 0, 0, width, height) != Ok)
             return false;
     }
-    if (!ReadArgb(scaled.bitmap, width, height, pixels))
+    if (!ReadArgb(scaled.get(), width, height, pixels))
         return false;
     if (!hasAlpha) {
         UINT key = original[0] & 0x00FFFFFF;
@@ -180,11 +133,10 @@ HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height)
     header.bV5BlueMask = 0x000000FF;
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    GdiObjectOwner colour;
-    colour.object = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (!colour.object || !bits)
+    // DIB_RGB_COLORS takes nothing from a DC, so none is needed.
+    UniqueGdiObject colour(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!colour || !bits)
         return nullptr;
     std::memcpy(bits, pixels.data(), pixels.size() * 4);
 
@@ -195,15 +147,14 @@ HICON IconFromArgb(const std::vector<UINT>& pixels, int width, int height)
         for (int x = 0; x < width; ++x)
             if ((pixels[(size_t)y * width + x] >> 24) == 0)
                 maskBits[(size_t)y * rowBytes + x / 8] |= (BYTE)(0x80 >> (x % 8));
-    GdiObjectOwner mask;
-    mask.object = CreateBitmap(width, height, 1, 1, maskBits.data());
-    if (!mask.object)
+    UniqueGdiObject mask(CreateBitmap(width, height, 1, 1, maskBits.data()));
+    if (!mask)
         return nullptr;
 
     ICONINFO info = {};
     info.fIcon = TRUE;
-    info.hbmColor = (HBITMAP)colour.object;
-    info.hbmMask = (HBITMAP)mask.object;
+    info.hbmColor = (HBITMAP)colour.get();
+    info.hbmMask = (HBITMAP)mask.get();
     return CreateIconIndirect(&info);
 }
 
@@ -213,16 +164,16 @@ ByteSet ImageListToBytes(HIMAGELIST list)
 {
     if (!list)
         return ByteSet();
-    ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+    UniqueCom<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())))
         return ByteSet();
-    if (!ImageList_Write(list, stream.Get()))
+    if (!ImageList_Write(list, stream.get()))
         return ByteSet();
     STATSTG stat = {};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0)
         return ByteSet();
     HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory)))
+    if (FAILED(GetHGlobalFromStream(stream.get(), &memory)))
         return ByteSet();
     const BYTE* data = static_cast<const BYTE*>(GlobalLock(memory));
     if (!data)
@@ -242,33 +193,30 @@ HIMAGELIST ImageListFromBytes(const ByteSet& bytes)
     if (header.magic != IMAGE_LIST_MAGIC || header.cx == 0 || header.cy == 0 || header.cx > MAX_IMAGE_SIDE ||
         header.cy > MAX_IMAGE_SIDE || header.count > header.capacity)
         return nullptr;
-    ComPtr<IStream> stream;
-    stream.Attach(SHCreateMemStream(bytes.data(), (UINT)bytes.size()));
+    UniqueCom<IStream> stream(SHCreateMemStream(bytes.data(), (UINT)bytes.size()));
     if (!stream)
         return nullptr;
-    return ImageList_Read(stream.Get());
+    return ImageList_Read(stream.get());
 }
 
 int ImageListAddPicture(ByteSet& imageListBytes, const ByteSet& picture)
 {
-    ImageListHandle list;
-    list.list = ImageListFromBytes(imageListBytes);
-    if (!list.list)
+    UniqueImageList list(ImageListFromBytes(imageListBytes));
+    if (!list)
         return -1;
     int width = 0, height = 0;
-    if (!ImageList_GetIconSize(list.list, &width, &height) || width <= 0 || height <= 0)
+    if (!ImageList_GetIconSize(list.get(), &width, &height) || width <= 0 || height <= 0)
         return -1;
     std::vector<UINT> pixels;
     if (!DecodePicture(picture, width, height, pixels))
         return -1;
-    IconOwner icon;
-    icon.icon = IconFromArgb(pixels, width, height);
-    if (!icon.icon)
+    UniqueIcon icon(IconFromArgb(pixels, width, height));
+    if (!icon)
         return -1;
-    int index = ImageList_ReplaceIcon(list.list, -1, icon.icon);
+    int index = ImageList_ReplaceIcon(list.get(), -1, icon.get());
     if (index < 0)
         return -1;
-    ByteSet written = ImageListToBytes(list.list);
+    ByteSet written = ImageListToBytes(list.get());
     if (written.empty())
         return -1;
     imageListBytes.swap(written);

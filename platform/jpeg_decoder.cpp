@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/handles.h"
+
 // The library's own jconfig.h gives boolean the one-byte type of windows.h's rpcndr.h,
 // so both can be included together and the structures keep the library's layout.
 extern "C" {
@@ -42,11 +44,21 @@ void EmitMessage(j_common_ptr info, int level)
 
 void OutputNothing(j_common_ptr) {}
 
-// The libjpeg state of one decode, kept in memory the longjmp cannot disturb.
+// The libjpeg state of one decode, kept in memory the longjmp cannot disturb, and
+// destroyed with it.
 struct Decode {
     jpeg_decompress_struct info;
     ErrorManager errors;
     bool created = false;
+
+    Decode() = default;
+    ~Decode()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+    Decode(const Decode&) = delete;
+    Decode& operator=(const Decode&) = delete;
 };
 
 // Adobe's CMYK JPEGs store the inks inverted; libjpeg hands them over as stored.
@@ -117,12 +129,10 @@ bool DecodeJpeg(const ByteSet& jpeg, JpegPicture& picture)
         return false;
     Decode decode;
     JpegPicture decoded;
-    bool ok = DecodeInto(decode, jpeg, decoded);
-    if (decode.created)
-        jpeg_destroy_decompress(&decode.info);
-    if (ok)
-        picture = std::move(decoded);
-    return ok;
+    if (!DecodeInto(decode, jpeg, decoded))
+        return false;
+    picture = std::move(decoded);
+    return true;
 }
 
 HBITMAP CreateBitmapFromJpeg(const ByteSet& jpeg, int* width, int* height)
@@ -138,17 +148,14 @@ HBITMAP CreateBitmapFromJpeg(const ByteSet& jpeg, int* width, int* height)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
+    UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits)
         return nullptr;
-    }
     std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t));
     GdiFlush();
     if (width)
         *width = picture.width;
     if (height)
         *height = picture.height;
-    return bitmap;
+    return static_cast<HBITMAP>(bitmap.release());
 }

@@ -1,28 +1,11 @@
 #include "platform/registry.h"
 
+#include "platform/handles.h"
 #include "platform/text_ops.h"
 
 #include <windows.h>
 
 namespace {
-
-// Owner of an open registry key.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    ~RegistryKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* put() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 HKEY RootKey(RegistryRoot root)
 {
@@ -62,7 +45,7 @@ bool WriteRegistryValue(RegistryRoot root, const Text& path, const Text& value)
     if (!rootKey)
         return false;
     KeyAndName target = SplitValuePath(path.c_str());
-    RegistryKey key;
+    UniqueRegistryKey key;
     if (RegCreateKeyExA(rootKey, target.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
                         key.put(), nullptr) != ERROR_SUCCESS)
         return false;
@@ -78,7 +61,7 @@ Text ReadRegistryValue(RegistryRoot root, const Text& path, const Text& fallback
     if (!rootKey)
         return fallback;
     KeyAndName target = SplitValuePath(path.c_str());
-    RegistryKey key;
+    UniqueRegistryKey key;
     if (RegOpenKeyExA(rootKey, target.key.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return fallback;
     const char* name = target.name.empty() ? nullptr : target.name.c_str();

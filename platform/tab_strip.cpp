@@ -2,45 +2,17 @@
 
 #include <commctrl.h>
 #include <shlwapi.h>
-#include <wrl/client.h>
 
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/handles.h"
 #include "platform/wide_text.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
 const int HEADER_IMAGE_SIZE = 16;
 const int TOOLTIP_MAX_WIDTH = 600;  // any width turns on multi-line tips (CR LF breaks)
-
-// Owns an image list.
-struct ImageListOwner {
-    HIMAGELIST list = nullptr;
-    ImageListOwner() = default;
-    explicit ImageListOwner(HIMAGELIST list) : list(list) {}
-    ~ImageListOwner()
-    {
-        if (list)
-            ImageList_Destroy(list);
-    }
-    ImageListOwner(const ImageListOwner&) = delete;
-    ImageListOwner& operator=(const ImageListOwner&) = delete;
-    void Reset(HIMAGELIST other)
-    {
-        if (list && list != other)
-            ImageList_Destroy(list);
-        list = other;
-    }
-    HIMAGELIST Release()
-    {
-        HIMAGELIST result = list;
-        list = nullptr;
-        return result;
-    }
-};
 
 HIMAGELIST CreateHeaderImageList()
 {
@@ -56,10 +28,12 @@ struct TabStrip::Impl {
         int images[3] = {-1, -1, -1};
     };
 
-    HWND window = nullptr;
-    HWND tooltip = nullptr;
+    // The strip's window is destroyed with its parent or with the strip, whichever goes
+    // first; the tooltip is a popup owned by it and goes with it.
+    UniqueWindow window;
+    UniqueWindow tooltip;
     WNDPROC baseProc = nullptr;
-    ImageListOwner images;
+    UniqueImageList images;
     Events events;
     std::vector<Page> pages;
     int toolCount = 0;
@@ -69,7 +43,7 @@ struct TabStrip::Impl {
         TCHITTESTINFO hit = {};
         hit.pt.x = (short)LOWORD(lParam);
         hit.pt.y = (short)HIWORD(lParam);
-        return (int)SendMessageW(window, TCM_HITTEST, 0, (LPARAM)&hit);
+        return (int)SendMessageW(window.get(), TCM_HITTEST, 0, (LPARAM)&hit);
     }
 
     // Tools follow the headers: one per page with a tooltip, keyed by page index, so
@@ -81,9 +55,9 @@ struct TabStrip::Impl {
         for (int id = 0; id < toolCount; ++id) {
             TTTOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
-            tool.hwnd = window;
+            tool.hwnd = window.get();
             tool.uId = (UINT_PTR)id;
-            SendMessageW(tooltip, TTM_DELTOOLW, 0, (LPARAM)&tool);
+            SendMessageW(tooltip.get(), TTM_DELTOOLW, 0, (LPARAM)&tool);
         }
         toolCount = (int)pages.size();
         for (int id = 0; id < toolCount; ++id) {
@@ -93,11 +67,11 @@ struct TabStrip::Impl {
             TTTOOLINFOW tool = {};
             tool.cbSize = sizeof(tool);
             tool.uFlags = TTF_SUBCLASS;
-            tool.hwnd = window;
+            tool.hwnd = window.get();
             tool.uId = (UINT_PTR)id;
-            SendMessageW(window, TCM_GETITEMRECT, id, (LPARAM)&tool.rect);
+            SendMessageW(window.get(), TCM_GETITEMRECT, id, (LPARAM)&tool.rect);
             tool.lpszText = &text[0];
-            SendMessageW(tooltip, TTM_ADDTOOLW, 0, (LPARAM)&tool);
+            SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, (LPARAM)&tool);
         }
     }
 
@@ -106,7 +80,7 @@ struct TabStrip::Impl {
         TCITEMW item = {};
         item.mask = TCIF_IMAGE;
         item.iImage = pages[index].images[0];
-        SendMessageW(window, TCM_SETITEMW, index, (LPARAM)&item);
+        SendMessageW(window.get(), TCM_SETITEMW, index, (LPARAM)&item);
     }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -166,11 +140,8 @@ LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wP
         // The parent may destroy us before the owner object goes.
         SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)base);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (impl->tooltip) {
-            DestroyWindow(impl->tooltip);
-            impl->tooltip = nullptr;
-        }
-        impl->window = nullptr;
+        impl->tooltip.reset();
+        impl->window.release();  // being destroyed already
         return CallWindowProcW(base, window, message, wParam, lParam);
     }
     }
@@ -181,10 +152,8 @@ TabStrip::TabStrip() : impl(new Impl) {}
 
 TabStrip::~TabStrip()
 {
-    if (impl->window)
-        DestroyWindow(impl->window);  // WM_NCDESTROY takes the tooltip along
-    if (impl->tooltip)
-        DestroyWindow(impl->tooltip);
+    impl->window.reset();  // WM_NCDESTROY takes the tooltip along
+    impl->tooltip.reset();
 }
 
 std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT font, int controlId)
@@ -196,32 +165,32 @@ std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT 
     std::unique_ptr<TabStrip> strip(new TabStrip);
     Impl& s = *strip->impl;
     // Never takes the focus: the pages' web views and the address box keep it.
-    s.window = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER,
-                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                               (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    s.window.reset(CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER,
+                                   rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                   (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr));
     if (!s.window)
         return nullptr;
-    s.images.Reset(CreateHeaderImageList());
-    if (!s.images.list)
+    s.images.reset(CreateHeaderImageList());
+    if (!s.images)
         return nullptr;
-    SendMessageW(s.window, TCM_SETIMAGELIST, 0, (LPARAM)s.images.list);
+    SendMessageW(s.window.get(), TCM_SETIMAGELIST, 0, (LPARAM)s.images.get());
     if (font)
-        SendMessageW(s.window, WM_SETFONT, (WPARAM)font, FALSE);
+        SendMessageW(s.window.get(), WM_SETFONT, (WPARAM)font, FALSE);
 
-    s.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, s.window, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    s.tooltip.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, s.window.get(), nullptr,
+                                    GetModuleHandleW(nullptr), nullptr));
     if (s.tooltip)
-        SendMessageW(s.tooltip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
+        SendMessageW(s.tooltip.get(), TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAX_WIDTH);
 
-    SetWindowLongPtrW(s.window, GWLP_USERDATA, (LONG_PTR)&s);
-    s.baseProc = (WNDPROC)SetWindowLongPtrW(s.window, GWLP_WNDPROC, (LONG_PTR)Impl::WindowProc);
+    SetWindowLongPtrW(s.window.get(), GWLP_USERDATA, (LONG_PTR)&s);
+    s.baseProc = (WNDPROC)SetWindowLongPtrW(s.window.get(), GWLP_WNDPROC, (LONG_PTR)Impl::WindowProc);
     return strip;
 }
 
 HWND TabStrip::Window() const
 {
-    return impl->window;
+    return impl->window.get();
 }
 
 void TabStrip::SetEvents(Events events)
@@ -252,7 +221,7 @@ int TabStrip::TabInsert(const std::string& caption, int index, int image1, int i
         item.pszText = none;
     }
     item.iImage = image1;
-    int at = (int)SendMessageW(impl->window, TCM_INSERTITEMW, index, (LPARAM)&item);
+    int at = (int)SendMessageW(impl->window.get(), TCM_INSERTITEMW, index, (LPARAM)&item);
     if (at < 0)
         return -1;
     Impl::Page page;
@@ -269,7 +238,7 @@ bool TabStrip::TabDelete(int index)
 {
     if (!impl->window || index < 0 || index >= TabCount() || impl->pages[index].stored)
         return false;
-    if (!SendMessageW(impl->window, TCM_DELETEITEM, index, 0))
+    if (!SendMessageW(impl->window.get(), TCM_DELETEITEM, index, 0))
         return false;
     impl->pages.erase(impl->pages.begin() + index);
     impl->RefreshTooltips();
@@ -285,7 +254,7 @@ bool TabStrip::TabSetCaption(int index, const std::string& caption)
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
     item.pszText = text.empty() ? none : &text[0];
-    bool done = SendMessageW(impl->window, TCM_SETITEMW, index, (LPARAM)&item) != 0;
+    bool done = SendMessageW(impl->window.get(), TCM_SETITEMW, index, (LPARAM)&item) != 0;
     impl->RefreshTooltips();  // a new caption changes the header widths
     return done;
 }
@@ -299,7 +268,7 @@ std::string TabStrip::TabCaption(int index) const
     item.mask = TCIF_TEXT;
     item.pszText = buffer;
     item.cchTextMax = (int)(sizeof(buffer) / sizeof(buffer[0]));
-    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item))
+    if (!SendMessageW(impl->window.get(), TCM_GETITEMW, index, (LPARAM)&item))
         return std::string();
     return WideToAnsi(item.pszText ? item.pszText : buffer);
 }
@@ -338,7 +307,7 @@ int TabStrip::TabImage(int index) const
         return -1;
     TCITEMW item = {};
     item.mask = TCIF_IMAGE;
-    if (!SendMessageW(impl->window, TCM_GETITEMW, index, (LPARAM)&item))
+    if (!SendMessageW(impl->window.get(), TCM_GETITEMW, index, (LPARAM)&item))
         return -1;
     return item.iImage;
 }
@@ -347,14 +316,14 @@ int TabStrip::CurrentPage() const
 {
     if (!impl->window)
         return -1;
-    return (int)SendMessageW(impl->window, TCM_GETCURSEL, 0, 0);
+    return (int)SendMessageW(impl->window.get(), TCM_GETCURSEL, 0, 0);
 }
 
 void TabStrip::SetCurrentPage(int index)
 {
     if (!impl->window || index < 0 || index >= TabCount())
         return;
-    SendMessageW(impl->window, TCM_SETCURSEL, index, 0);
+    SendMessageW(impl->window.get(), TCM_SETCURSEL, index, 0);
     impl->RefreshTooltips();  // selecting can scroll the headers
     if (impl->events.currentChanged) {
         std::function<void()> call = impl->events.currentChanged;
@@ -364,7 +333,7 @@ void TabStrip::SetCurrentPage(int index)
 
 ByteSet TabStrip::HeaderImageList() const
 {
-    return ImageListToBytes(impl->images.list);
+    return ImageListToBytes(impl->images.get());
 }
 
 bool TabStrip::SetHeaderImageList(const ByteSet& bytes)
@@ -373,24 +342,24 @@ bool TabStrip::SetHeaderImageList(const ByteSet& bytes)
     if (!list)
         return false;
     if (impl->window)
-        SendMessageW(impl->window, TCM_SETIMAGELIST, 0, (LPARAM)list);
-    impl->images.Reset(list);
+        SendMessageW(impl->window.get(), TCM_SETIMAGELIST, 0, (LPARAM)list);
+    impl->images.reset(list);
     if (impl->window)
-        InvalidateRect(impl->window, nullptr, TRUE);
+        InvalidateRect(impl->window.get(), nullptr, TRUE);
     return true;
 }
 
 int TabStrip::HeaderImageCount() const
 {
-    return impl->images.list ? ImageList_GetImageCount(impl->images.list) : 0;
+    return impl->images ? ImageList_GetImageCount(impl->images.get()) : 0;
 }
 
 void TabStrip::SetBounds(const RECT& rect)
 {
-    SetChildWindowBounds(impl->window, rect);
+    SetChildWindowBounds(impl->window.get(), rect);
 }
 
 RECT TabStrip::Bounds() const
 {
-    return ChildWindowBounds(impl->window);
+    return ChildWindowBounds(impl->window.get());
 }

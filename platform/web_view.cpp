@@ -4,15 +4,13 @@
 #include <exdispid.h>
 #include <ocidl.h>
 #include <ole2.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/handles.h"
 #include "platform/wide_text.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -30,26 +28,6 @@ std::vector<WebView*>& LiveViews()
     static std::vector<WebView*> views;
     return views;
 }
-
-// Owns one BSTR.
-class Bstr {
-public:
-    explicit Bstr(const std::wstring& text) : value(SysAllocStringLen(text.data(), (UINT)text.size())) {}
-    Bstr() = default;
-    ~Bstr() { SysFreeString(value); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR Get() const { return value; }
-    BSTR* Out()
-    {
-        SysFreeString(value);
-        value = nullptr;
-        return &value;
-    }
-
-private:
-    BSTR value = nullptr;
-};
 
 // The one text argument of TitleChange and StatusTextChange; a by-reference BSTR is
 // accepted as well, since callers other than the control may pass one.
@@ -81,9 +59,9 @@ public:
     {
         owner = nullptr;
         window = nullptr;
-        activeObject.Reset();
+        activeObject.reset();
     }
-    IOleInPlaceActiveObject* ActiveObject() const { return activeObject.Get(); }
+    IOleInPlaceActiveObject* ActiveObject() const { return activeObject.get(); }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override
@@ -171,7 +149,7 @@ public:
     STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
     STDMETHODIMP OnInPlaceDeactivate() override
     {
-        activeObject.Reset();
+        activeObject.reset();
         return S_OK;
     }
     STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
@@ -179,7 +157,7 @@ public:
     STDMETHODIMP OnPosRectChange(LPCRECT rect) override
     {
         // The control asks for a new rectangle; it lives in our window, so it gets ours.
-        ComPtr<IOleInPlaceObject> inPlace;
+        UniqueCom<IOleInPlaceObject> inPlace;
         if (owner && rect && window && InPlaceObject(inPlace)) {
             RECT client;
             GetClientRect(window, &client);
@@ -194,7 +172,7 @@ public:
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override
     {
-        activeObject = owner ? object : nullptr;
+        activeObject = ShareCom(owner ? object : nullptr);
         return S_OK;
     }
 
@@ -206,11 +184,11 @@ public:
     STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-    std::function<bool(ComPtr<IOleInPlaceObject>&)> inPlaceObjectSource;
+    std::function<bool(UniqueCom<IOleInPlaceObject>&)> inPlaceObjectSource;
 
 private:
     ~WebViewSite() { InterlockedDecrement(&hostObjectCount); }
-    bool InPlaceObject(ComPtr<IOleInPlaceObject>& result)
+    bool InPlaceObject(UniqueCom<IOleInPlaceObject>& result)
     {
         return inPlaceObjectSource && inPlaceObjectSource(result) && result;
     }
@@ -218,7 +196,7 @@ private:
     LONG refs = 1;
     WebView* owner;
     HWND window;
-    ComPtr<IOleInPlaceActiveObject> activeObject;
+    UniqueCom<IOleInPlaceActiveObject> activeObject;
 };
 
 // DWebBrowserEvents2: a dispatch interface only, so Invoke is all that matters.
@@ -272,13 +250,14 @@ private:
 };
 
 struct WebView::Host {
-    HWND window = nullptr;
-    WebViewSite* site = nullptr;
-    WebViewEventSink* sink = nullptr;
-    ComPtr<IOleObject> oleObject;
-    ComPtr<IWebBrowser2> browser;
-    ComPtr<IOleInPlaceObject> inPlaceObject;
-    ComPtr<IConnectionPoint> connectionPoint;
+    // The host window goes with the view, or earlier with its parent.
+    UniqueWindow window;
+    UniqueCom<WebViewSite> site;
+    UniqueCom<WebViewEventSink> sink;
+    UniqueCom<IOleObject> oleObject;
+    UniqueCom<IWebBrowser2> browser;
+    UniqueCom<IOleInPlaceObject> inPlaceObject;
+    UniqueCom<IConnectionPoint> connectionPoint;
     DWORD adviseCookie = 0;
 
     Events events;
@@ -304,29 +283,27 @@ void WebView::Host::Teardown()
 {
     if (connectionPoint) {
         connectionPoint->Unadvise(adviseCookie);
-        connectionPoint.Reset();
+        connectionPoint.reset();
     }
     if (sink) {
         sink->Detach();
-        sink->Release();
-        sink = nullptr;
+        sink.reset();
     }
     // Deactivate before closing: Close on an active object leaves its windows behind
     // on some versions of the control.
     if (inPlaceObject) {
         inPlaceObject->InPlaceDeactivate();
-        inPlaceObject.Reset();
+        inPlaceObject.reset();
     }
-    browser.Reset();
+    browser.reset();
     if (oleObject) {
         oleObject->Close(OLECLOSE_NOSAVE);
         oleObject->SetClientSite(nullptr);
-        oleObject.Reset();
+        oleObject.reset();
     }
     if (site) {
         site->Detach();
-        site->Release();
-        site = nullptr;
+        site.reset();
     }
 }
 
@@ -335,7 +312,7 @@ void WebView::Host::FitControl()
     if (!inPlaceObject || !window)
         return;
     RECT client;
-    GetClientRect(window, &client);
+    GetClientRect(window.get(), &client);
     inPlaceObject->SetObjectRects(&client, &client);
 }
 
@@ -352,7 +329,7 @@ LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wPa
         if (host && host->oleObject) {
             RECT client;
             GetClientRect(window, &client);
-            host->oleObject->DoVerb(OLEIVERB_UIACTIVATE, nullptr, host->site, 0, window, &client);
+            host->oleObject->DoVerb(OLEIVERB_UIACTIVATE, nullptr, host->site.get(), 0, window, &client);
         }
         return 0;
     case WM_ERASEBKGND:
@@ -407,10 +384,12 @@ WebView::~WebView()
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
     *host->alive = false;
     host->Teardown();
-    if (host->window && IsWindow(host->window)) {
-        SetWindowLongPtrW(host->window, GWLP_USERDATA, 0);
-        DestroyWindow(host->window);
-    }
+    // A parent destroyed first took the host window with it: the handle is stale.
+    if (host->window && !IsWindow(host->window.get()))
+        host->window.release();
+    if (host->window)
+        SetWindowLongPtrW(host->window.get(), GWLP_USERDATA, 0);
+    host->window.reset();
 }
 
 std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId)
@@ -419,45 +398,44 @@ std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int cont
         return nullptr;
     std::unique_ptr<WebView> view(new WebView);
     Host& h = *view->host;
-    h.window =
-        CreateWindowExW(0, HOST_CLASS_NAME, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
-                        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                        (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr);
+    h.window.reset(CreateWindowExW(0, HOST_CLASS_NAME, L"",
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, rect.left,
+                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                   (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr));
     if (!h.window)
         return nullptr;
 
-    h.site = new WebViewSite(view.get(), h.window);
+    h.site.reset(new WebViewSite(view.get(), h.window.get()));
     Host* hostPointer = &h;
-    h.site->inPlaceObjectSource = [hostPointer](ComPtr<IOleInPlaceObject>& result) {
-        result = hostPointer->inPlaceObject;
+    h.site->inPlaceObjectSource = [hostPointer](UniqueCom<IOleInPlaceObject>& result) {
+        result = ShareCom(hostPointer->inPlaceObject.get());
         return true;
     };
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&h.oleObject))))
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, PutVoid(h.oleObject))))
         return nullptr;
-    if (FAILED(h.oleObject->SetClientSite(h.site)))
+    if (FAILED(h.oleObject->SetClientSite(h.site.get())))
         return nullptr;
-    OleSetContainedObject(h.oleObject.Get(), TRUE);
+    OleSetContainedObject(h.oleObject.get(), TRUE);
 
     RECT client;
-    GetClientRect(h.window, &client);
-    if (FAILED(h.oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, h.site, 0, h.window, &client)))
+    GetClientRect(h.window.get(), &client);
+    if (FAILED(h.oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, h.site.get(), 0, h.window.get(), &client)))
         return nullptr;
-    if (FAILED(h.oleObject.As(&h.browser)) || FAILED(h.oleObject.As(&h.inPlaceObject)))
+    if (!QueryInto(h.oleObject.get(), h.browser) || !QueryInto(h.oleObject.get(), h.inPlaceObject))
         return nullptr;
     h.inPlaceObject->SetObjectRects(&client, &client);
 
-    ComPtr<IConnectionPointContainer> container;
-    if (SUCCEEDED(h.oleObject.As(&container)) &&
-        SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &h.connectionPoint))) {
-        h.sink = new WebViewEventSink(view.get());
-        if (FAILED(h.connectionPoint->Advise(h.sink, &h.adviseCookie))) {
-            h.connectionPoint.Reset();
+    UniqueCom<IConnectionPointContainer> container;
+    if (QueryInto(h.oleObject.get(), container) &&
+        SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, h.connectionPoint.put()))) {
+        h.sink.reset(new WebViewEventSink(view.get()));
+        if (FAILED(h.connectionPoint->Advise(h.sink.get(), &h.adviseCookie))) {
+            h.connectionPoint.reset();
             h.sink->Detach();
-            h.sink->Release();
-            h.sink = nullptr;
+            h.sink.reset();
         }
     }
-    SetWindowLongPtrW(h.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&h));
+    SetWindowLongPtrW(h.window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&h));
     LiveViews().push_back(view.get());
     return view;
 }
@@ -466,7 +444,7 @@ std::unique_ptr<WebView> WebView::Copy() const
 {
     if (!host->window)
         return nullptr;
-    std::unique_ptr<WebView> copy = Create(GetParent(host->window), Bounds(), GetDlgCtrlID(host->window));
+    std::unique_ptr<WebView> copy = Create(GetParent(host->window.get()), Bounds(), GetDlgCtrlID(host->window.get()));
     if (!copy)
         return nullptr;
     copy->SetSilent(Silent());
@@ -478,19 +456,19 @@ std::unique_ptr<WebView> WebView::Copy() const
 WebView* WebView::FromWindow(HWND window)
 {
     for (WebView* view : LiveViews())
-        if (view->host->window == window)
+        if (view->host->window.get() == window)
             return view;
     return nullptr;
 }
 
 IDispatch* WebView::EventSink() const
 {
-    return host->sink;
+    return host->sink.get();
 }
 
 IUnknown* WebView::Control() const
 {
-    return host->oleObject.Get();
+    return host->oleObject.get();
 }
 
 int WebViewHostObjectCount()
@@ -500,7 +478,7 @@ int WebViewHostObjectCount()
 
 HWND WebView::Window() const
 {
-    return host->window;
+    return host->window.get();
 }
 
 void WebView::SetEvents(Events events)
@@ -512,22 +490,22 @@ bool WebView::Navigate(const std::string& address)
 {
     if (!host->browser)
         return false;
-    Bstr url(AnsiToWide(address));
+    UniqueBstr url = MakeBstr(AnsiToWide(address));
     VARIANT empty;
     VariantInit(&empty);
     // Navigate, not a property write: it loads again also when the address is the
     // one already shown, which is what Go on an unchanged address must do.
-    return SUCCEEDED(host->browser->Navigate(url.Get(), &empty, &empty, &empty, &empty));
+    return SUCCEEDED(host->browser->Navigate(url.get(), &empty, &empty, &empty, &empty));
 }
 
 std::string WebView::Address() const
 {
     if (!host->browser)
         return std::string();
-    Bstr location;
-    if (FAILED(host->browser->get_LocationURL(location.Out())) || !location.Get())
+    UniqueBstr location;
+    if (FAILED(host->browser->get_LocationURL(location.put())) || !location)
         return std::string();
-    return WideToAnsi(location.Get(), (int)SysStringLen(location.Get()));
+    return WideToAnsi(location.get(), (int)SysStringLen(location.get()));
 }
 
 std::string WebView::Title() const
@@ -576,30 +554,30 @@ void WebView::RunCommand(int command)
 
 void WebView::SetBounds(const RECT& rect)
 {
-    SetChildWindowBounds(host->window, rect);
+    SetChildWindowBounds(host->window.get(), rect);
 }
 
 RECT WebView::Bounds() const
 {
-    return ChildWindowBounds(host->window);
+    return ChildWindowBounds(host->window.get());
 }
 
 void WebView::SetVisible(bool visible)
 {
     if (host->window)
-        ShowWindow(host->window, visible ? SW_SHOWNA : SW_HIDE);
+        ShowWindow(host->window.get(), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool WebView::Visible() const
 {
-    return host->window && (GetWindowLongW(host->window, GWL_STYLE) & WS_VISIBLE);
+    return host->window && (GetWindowLongW(host->window.get(), GWL_STYLE) & WS_VISIBLE);
 }
 
 void WebView::Focus()
 {
     if (!host->window)
         return;
-    SetFocus(host->window);  // WM_SETFOCUS passes it on to the control's own window
+    SetFocus(host->window.get());  // WM_SETFOCUS passes it on to the control's own window
 }
 
 bool WebView::PreTranslateMessage(MSG* msg)
@@ -608,11 +586,11 @@ bool WebView::PreTranslateMessage(MSG* msg)
         return false;
     if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return false;
-    if (msg->hwnd != host->window && !IsChild(host->window, msg->hwnd))
+    if (msg->hwnd != host->window.get() && !IsChild(host->window.get(), msg->hwnd))
         return false;
-    ComPtr<IOleInPlaceActiveObject> active = host->site->ActiveObject();
+    UniqueCom<IOleInPlaceActiveObject> active = ShareCom(host->site->ActiveObject());
     if (!active && host->browser)
-        host->browser.As(&active);
+        QueryInto(host->browser.get(), active);
     // Tab, arrows, Ctrl+C and the like: the page's own keys, handled before the message
     // loop's TranslateMessage and the dialog navigation could take them.
     return active && active->TranslateAccelerator(msg) == S_OK;
