@@ -37,6 +37,14 @@ bool CreateFamily(const Text& name, UniqueFontFamily& family)
     return GdipCreateFontFamilyFromName(wide.c_str(), nullptr, family.put()) == Ok;
 }
 
+UniqueFont CreateFontOfFamily(const UniqueFontFamily& family, float size, int style)
+{
+    UniqueFont font;
+    if (GdipCreateFont(family.get(), size, style, UnitPixel, font.put()) != Ok)
+        font.reset();
+    return font;
+}
+
 }  // namespace
 
 void InitUiEngine(int gdiplusVersion)
@@ -48,7 +56,7 @@ void InitUiEngine(int gdiplusVersion)
     input.SuppressExternalCodecs = FALSE;
     GdiplusStartup(&GdiplusToken, &input, nullptr);
     GetOsMajorVersion();
-    DefaultFont = CreateDefaultFont();
+    DefaultFont = CreateDefaultFont().release();  // never deleted
     ElementTimerInterval = 80;
 #ifdef KESTOW_HAVE_CAPTION_SPRITE
     CaptionSprite.LoadFromBytes(ByteSet(CaptionButtonsPng, CaptionButtonsPng + CaptionButtonsPng_size));
@@ -72,20 +80,16 @@ void GetOsMajorVersion()
 #endif
 }
 
-GpFont* CreateDefaultFont()
+UniqueFont CreateDefaultFont()
 {
     // Both candidates are settled before any is tried: the system font is queried first.
     const Text candidates[] = {SONG_TI, GetSystemFontFamily()};
     for (const Text& name : candidates) {
         UniqueFontFamily family;
-        if (!CreateFamily(name, family))
-            continue;
-        GpFont* font = nullptr;
-        if (GdipCreateFont(family.get(), 12.0f, FontStyleRegular, UnitPixel, &font) != Ok)
-            return nullptr;
-        return font;
+        if (CreateFamily(name, family))
+            return CreateFontOfFamily(family, 12.0f, FontStyleRegular);
     }
-    return nullptr;
+    return UniqueFont();
 }
 
 Text GetSystemFontFamily(int choice)
@@ -108,15 +112,12 @@ Text GetSystemFontFamily(int choice)
     return font ? name : Text(SONG_TI);
 }
 
-GpFont* CreateFontByName(const Text& familyName, float size, int style)
+UniqueFont CreateFontByName(const Text& familyName, float size, int style)
 {
     UniqueFontFamily family;
     if (!CreateFamily(familyName, family) && !(DefaultFont && CreateFamily(GetFontFamilyName(DefaultFont), family)))
-        return nullptr;
-    GpFont* font = nullptr;
-    if (GdipCreateFont(family.get(), size, style, UnitPixel, &font) != Ok)
-        return nullptr;
-    return font;
+        return UniqueFont();
+    return CreateFontOfFamily(family, size, style);
 }
 
 Text GetFontFamilyName(GpFont* font)

@@ -5,6 +5,7 @@
 #include "platform/gdiplus_api.h"
 
 #include "engine/image.h"
+#include "platform/handles.h"
 #include "platform/types.h"
 
 // Set once by InitUiEngine and only read afterwards.
@@ -21,12 +22,14 @@ constexpr const char* ENGINE_WINDOW_CLASS = "Qx_Vellum";
 // caption sprite and the window class, in that order. Reports nothing.
 void InitUiEngine(int gdiplusVersion = 1);
 void GetOsMajorVersion();
-Gdiplus::GpFont* CreateDefaultFont();
+// The font is handed over: InitUiEngine keeps it in DefaultFont for the process's life.
+UniqueFont CreateDefaultFont();
 // Face of the menu (1), caption (2) or message (3) font of the non-client metrics, or
 // "宋体" when the metrics cannot be read or the face cannot be made into a font.
 Text GetSystemFontFamily(int choice = 2);
-// Falls back to DefaultFont's family when familyName is not installed; null when neither exists.
-Gdiplus::GpFont* CreateFontByName(const Text& familyName, float size, int style);
+// Falls back to DefaultFont's family when familyName is not installed; empty when neither
+// exists. The font is the caller's.
+UniqueFont CreateFontByName(const Text& familyName, float size, int style);
 Text GetFontFamilyName(Gdiplus::GpFont* font);
 
 // Committed, zero-filled memory for records handed to the operating system.

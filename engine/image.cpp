@@ -19,7 +19,7 @@ constexpr WORD PROPERTY_TYPE_SLONG = 9;
 }  // namespace
 
 UiImage::UiImage(UiImage&& other) noexcept
-    : image_(std::exchange(other.image_, nullptr)), streamMemory_(std::exchange(other.streamMemory_, nullptr))
+    : streamMemory_(std::move(other.streamMemory_)), image_(std::move(other.image_))
 {
 }
 
@@ -27,20 +27,24 @@ UiImage& UiImage::operator=(UiImage&& other) noexcept
 {
     if (this != &other) {
         Dispose();
-        image_ = std::exchange(other.image_, nullptr);
-        streamMemory_ = std::exchange(other.streamMemory_, nullptr);
+        streamMemory_ = std::move(other.streamMemory_);
+        image_ = std::move(other.image_);
     }
     return *this;
 }
 
 void UiImage::Dispose()
 {
-    if (image_)
-        GdipDisposeImage(image_);
-    image_ = nullptr;
-    if (streamMemory_)
-        GlobalFree(streamMemory_);
-    streamMemory_ = nullptr;
+    image_.reset();
+    streamMemory_.reset();
+}
+
+void UiImage::SetHandle(GpImage* image)
+{
+    if (image == image_.get())
+        return;
+    Dispose();
+    image_.reset(image);
 }
 
 GpImage* UiImage::LoadFromBytes(const ByteSet& bytes)
@@ -61,12 +65,12 @@ GpImage* UiImage::LoadFromBytes(const ByteSet& bytes)
         return nullptr;
     // GDI+ keeps its own reference to the stream for as long as the image reads from it.
     UniqueUnknown stream(rawStream);
-    GpImage* image = nullptr;
-    if (GdipLoadImageFromStream(rawStream, &image) != Ok || !image)
+    UniqueGpImage image;
+    if (GdipLoadImageFromStream(rawStream, image.put()) != Ok || !image)
         return nullptr;
-    image_ = image;
-    streamMemory_ = memory.release();
-    return image_;
+    image_ = std::move(image);
+    streamMemory_ = std::move(memory);
+    return image_.get();
 }
 
 GpImage* UiImage::LoadFromFile(const Text& path)
@@ -75,20 +79,18 @@ GpImage* UiImage::LoadFromFile(const Text& path)
     const std::wstring wide = TextToWide(path);
     if (wide.empty())
         return nullptr;
-    GpImage* image = nullptr;
-    if (GdipLoadImageFromFile(wide.c_str(), &image) != Ok)
-        return nullptr;
-    image_ = image;
-    return image_;
+    if (GdipLoadImageFromFile(wide.c_str(), image_.put()) != Ok)
+        image_.reset();
+    return image_.get();
 }
 
 bool UiImage::CreateBitmap(int width, int height, int stride, void* scan0, PixelFormat format)
 {
     Dispose();
-    GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, stride, format, static_cast<BYTE*>(scan0), &bitmap) != Ok)
+    UniqueGpBitmap bitmap;
+    if (GdipCreateBitmapFromScan0(width, height, stride, format, static_cast<BYTE*>(scan0), bitmap.put()) != Ok)
         return false;
-    image_ = bitmap;
+    image_.reset(bitmap.release());
     return true;
 }
 
@@ -115,10 +117,8 @@ GpBitmap* BitmapFromPartialAlphaIcon(HICON icon)
     request.bmiHeader.biPlanes = 1;
     request.bmiHeader.biBitCount = 32;
     request.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, static_cast<HBITMAP>(bitmaps.colour.get()), 0, UINT(height), pixels.data(),
-                               &request, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    const int rows = GetDIBits(WindowDc::Screen().get(), static_cast<HBITMAP>(bitmaps.colour.get()), 0, UINT(height),
+                               pixels.data(), &request, DIB_RGB_COLORS);
     if (rows != height)
         return nullptr;
     bool partial = false;
@@ -133,20 +133,18 @@ GpBitmap* BitmapFromPartialAlphaIcon(HICON icon)
         return nullptr;
     // The bitmap gets pixel memory of its own: a view of a buffer that goes away with this
     // function (or of a locked bitmap after its unlock) would be read after it is gone.
-    GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+    UniqueGpBitmap bitmap;
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, bitmap.put()) != Ok)
         return nullptr;
     Gdiplus::Rect area(0, 0, width, height);
     BitmapData data{};
-    if (GdipBitmapLockBits(bitmap, &area, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) {
-        GdipDisposeImage(bitmap);
+    if (GdipBitmapLockBits(bitmap.get(), &area, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok)
         return nullptr;
-    }
     for (int y = 0; y < height; ++y)
         std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, &pixels[size_t(y) * width],
                     size_t(width) * 4);
-    GdipBitmapUnlockBits(bitmap, &data);
-    return bitmap;
+    GdipBitmapUnlockBits(bitmap.get(), &data);
+    return bitmap.release();
 }
 
 }  // namespace
@@ -159,8 +157,8 @@ GpImage* UiImage::LoadFromIcon(HICON icon)
     GpBitmap* bitmap = BitmapFromPartialAlphaIcon(icon);
     if (!bitmap && GdipCreateBitmapFromHICON(icon, &bitmap) != Ok)
         bitmap = nullptr;
-    image_ = bitmap;
-    return image_;
+    image_.reset(bitmap);
+    return image_.get();
 }
 
 GpImage* UiImage::LoadFromHBitmap(HBITMAP source)
@@ -169,14 +167,14 @@ GpImage* UiImage::LoadFromHBitmap(HBITMAP source)
     GpBitmap* bitmap = nullptr;
     if (!source || GdipCreateBitmapFromHBITMAP(source, nullptr, &bitmap) != Ok)
         return nullptr;
-    image_ = bitmap;
-    return image_;
+    image_.reset(bitmap);
+    return image_.get();
 }
 
 int UiImage::Width() const
 {
     UINT width = 0;
-    if (!image_ || GdipGetImageWidth(image_, &width) != Ok)
+    if (!image_ || GdipGetImageWidth(image_.get(), &width) != Ok)
         return 0;
     return int(width);
 }
@@ -184,7 +182,7 @@ int UiImage::Width() const
 int UiImage::Height() const
 {
     UINT height = 0;
-    if (!image_ || GdipGetImageHeight(image_, &height) != Ok)
+    if (!image_ || GdipGetImageHeight(image_.get(), &height) != Ok)
         return 0;
     return int(height);
 }
@@ -192,7 +190,7 @@ int UiImage::Height() const
 uint32_t UiImage::GetPixel(int x, int y) const
 {
     ARGB argb = 0;
-    if (!image_ || GdipBitmapGetPixel(static_cast<GpBitmap*>(image_), x, y, &argb) != Ok)
+    if (!image_ || GdipBitmapGetPixel(static_cast<GpBitmap*>(image_.get()), x, y, &argb) != Ok)
         return 0;
     return argb;
 }
@@ -204,10 +202,10 @@ int UiImage::FrameCount() const
     // Some decoders report one frame in the time dimension for a still picture; only an
     // image that lists the dimension has frames in it.
     UINT dimensions = 0;
-    if (GdipImageGetFrameDimensionsCount(image_, &dimensions) != Ok || dimensions == 0)
+    if (GdipImageGetFrameDimensionsCount(image_.get(), &dimensions) != Ok || dimensions == 0)
         return 0;
     std::vector<GUID> list(dimensions);
-    if (GdipImageGetFrameDimensionsList(image_, list.data(), dimensions) != Ok)
+    if (GdipImageGetFrameDimensionsList(image_.get(), list.data(), dimensions) != Ok)
         return 0;
     bool hasTime = false;
     for (const GUID& dimension : list)
@@ -215,7 +213,7 @@ int UiImage::FrameCount() const
     if (!hasTime)
         return 0;
     UINT count = 0;
-    if (GdipImageGetFrameCount(image_, &FRAME_DIMENSION_TIME, &count) != Ok)
+    if (GdipImageGetFrameCount(image_.get(), &FRAME_DIMENSION_TIME, &count) != Ok)
         return 0;
     return int(count);
 }
@@ -225,11 +223,11 @@ bool UiImage::GetFrameDelays(std::vector<int>& delays) const
     if (!image_)
         return false;
     UINT size = 0;
-    if (GdipGetPropertyItemSize(image_, PROPERTY_TAG_FRAME_DELAY, &size) != Ok || size < sizeof(PropertyItem))
+    if (GdipGetPropertyItemSize(image_.get(), PROPERTY_TAG_FRAME_DELAY, &size) != Ok || size < sizeof(PropertyItem))
         return false;
     std::vector<unsigned char> buffer(size, 0);
     PropertyItem* item = reinterpret_cast<PropertyItem*>(buffer.data());
-    if (GdipGetPropertyItem(image_, PROPERTY_TAG_FRAME_DELAY, size, item) != Ok)
+    if (GdipGetPropertyItem(image_.get(), PROPERTY_TAG_FRAME_DELAY, size, item) != Ok)
         return false;
     if ((item->type != PROPERTY_TYPE_LONG && item->type != PROPERTY_TYPE_SLONG) || item->length == 0 || !item->value)
         return false;
@@ -245,12 +243,12 @@ bool UiImage::GetFrameDelays(std::vector<int>& delays) const
 
 bool UiImage::SelectFrame(int index)
 {
-    return image_ && GdipImageSelectActiveFrame(image_, &FRAME_DIMENSION_TIME, UINT(index)) == Ok;
+    return image_ && GdipImageSelectActiveFrame(image_.get(), &FRAME_DIMENSION_TIME, UINT(index)) == Ok;
 }
 
 int UiImage::RotateFlip(RotateFlipType type)
 {
-    return int(GdipImageRotateFlip(image_, type));
+    return int(GdipImageRotateFlip(image_.get(), type));
 }
 
 bool UiImage::ConvertToPremultiplied()
@@ -258,15 +256,16 @@ bool UiImage::ConvertToPremultiplied()
     if (!image_ || FrameCount() > 1)
         return false;
     PixelFormat format = 0;
-    if (GdipGetImagePixelFormat(image_, &format) != Ok)
+    if (GdipGetImagePixelFormat(image_.get(), &format) != Ok)
         return false;
     if (format == PixelFormat32bppPARGB)
         return true;
     const int width = Width(), height = Height();
     GpBitmap* copy = nullptr;
-    if (GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppPARGB, static_cast<GpBitmap*>(image_), &copy) != Ok)
+    if (GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppPARGB, static_cast<GpBitmap*>(image_.get()), &copy) !=
+        Ok)
         return false;
     Dispose();
-    image_ = copy;
+    image_.reset(copy);
     return true;
 }

@@ -32,9 +32,9 @@ public:
     Gdiplus::GpImage* LoadFromIcon(HICON icon);
     Gdiplus::GpImage* LoadFromHBitmap(HBITMAP bitmap);
 
-    Gdiplus::GpImage* Handle() const { return image_; }
-    // Takes ownership of image without releasing the one held (that is the caller's affair).
-    void SetHandle(Gdiplus::GpImage* image) { image_ = image; }
+    Gdiplus::GpImage* Handle() const { return image_.get(); }
+    // Adopts image: what the holder had is released first, unless it is that same image.
+    void SetHandle(Gdiplus::GpImage* image);
 
     int Width() const;
     int Height() const;
@@ -49,11 +49,12 @@ public:
     bool ConvertToPremultiplied();
     int RotateFlip(Gdiplus::RotateFlipType type);
 
-    bool HoldsStreamMemory() const { return streamMemory_ != nullptr; }
+    bool HoldsStreamMemory() const { return static_cast<bool>(streamMemory_); }
 
 private:
-    Gdiplus::GpImage* image_ = nullptr;
-    HGLOBAL streamMemory_ = nullptr;
+    // Declared in this order so that the image goes before the memory it reads from.
+    UniqueGlobal streamMemory_;
+    UniqueGpImage image_;
 };
 
 // GDI+'s FrameDimensionTime.

@@ -14,10 +14,10 @@ UiButton::~UiButton()
 
 void UiButton::ReleaseFont()
 {
-    // DefaultFont belongs to the engine and outlives every button.
-    if (font_ && font_ != DefaultFont)
-        GdipDeleteFont(font_);
+    // DefaultFont belongs to the engine and outlives every button; only a font made for
+    // this button is deleted.
     font_ = nullptr;
+    ownFont_.reset();
 }
 
 int UiButton::Create(HWND host, const ::Text& text, int x, int y, int width, int height, int checked,
@@ -34,11 +34,13 @@ int UiButton::Create(HWND host, const ::Text& text, int x, int y, int width, int
     checked_ = checked;
     // A second Create makes a new font; the one the first made is not left behind.
     ReleaseFont();
-    if (!fontFamily && !fontSize && !fontStyle)
+    if (!fontFamily && !fontSize && !fontStyle) {
         font_ = DefaultFont;
-    else
-        font_ = CreateFontByName(fontFamily.value_or(GetFontFamilyName(DefaultFont)), float(fontSize.value_or(12)),
-                                 fontStyle.value_or(0));
+    } else {
+        ownFont_ = CreateFontByName(fontFamily.value_or(GetFontFamilyName(DefaultFont)), float(fontSize.value_or(12)),
+                                    fontStyle.value_or(0));
+        font_ = ownFont_.get();
+    }
     alignment_ = alignment.value_or(imageAbove ? 4 : 3);
     formatFlags_ = formatFlags;
     trimming_ = trimming;

@@ -52,7 +52,8 @@ private:
     int imageHeight_ = 0;
     int fadeAlpha_ = 0;
     ::Text text_;
-    Gdiplus::GpFont* font_ = nullptr;  // DefaultFont (the engine's) or one this button owns
+    Gdiplus::GpFont* font_ = nullptr;  // DefaultFont (the engine's) or ownFont_
+    UniqueFont ownFont_;
     int formatFlags_ = 0x1000;
     int trimming_ = 0;
     int alignment_ = 3;

@@ -215,6 +215,13 @@ class WindowDc {
 public:
     WindowDc() = default;
     explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(hwnd ? GetDC(hwnd) : nullptr) {}
+    // The screen's DC (GetDC of no window).
+    static WindowDc Screen()
+    {
+        WindowDc screen;
+        screen.dc_ = GetDC(nullptr);
+        return screen;
+    }
     ~WindowDc() { reset(); }
     WindowDc(WindowDc&& other) noexcept
         : hwnd_(std::exchange(other.hwnd_, nullptr)), dc_(std::exchange(other.dc_, nullptr))

@@ -268,19 +268,24 @@ TEST(ImageBitmap, FromBitmapHandleFileAndScan0)
     EXPECT_EQ(image.Width(), 3);
 }
 
-TEST(ImageLoad, SetHandleTakesTheNewImageWithoutReleasingTheOld)
+TEST(ImageLoad, SetHandleAdoptsTheNewImageAndReleasesWhatTheHolderHad)
 {
+    // The old image's release shows in HandleLeaks.SkinImageReplacedFiveHundredTimes; here
+    // the stream memory behind a decoded image goes with it, and the held image itself is
+    // kept when it is handed in again.
     UiImage holder;
-    ASSERT_TRUE(holder.CreateBitmap(5, 5));
-    GpImage* old = holder.Handle();
+    ASSERT_NE(holder.LoadFromBytes(engine_test::QuadrantSkin(5, 5)), nullptr);
+    ASSERT_TRUE(holder.HoldsStreamMemory());
     GpBitmap* other = nullptr;
     ASSERT_EQ(GdipCreateBitmapFromScan0(9, 9, 0, PixelFormat32bppARGB, nullptr, &other), Ok);
     holder.SetHandle(other);
+    EXPECT_EQ(holder.Handle(), other);
     EXPECT_EQ(holder.Width(), 9);
-    UINT width = 0;
-    EXPECT_EQ(GdipGetImageWidth(old, &width), Ok);  // still alive: the caller's to release
-    EXPECT_EQ(width, 5u);
-    GdipDisposeImage(old);
+    EXPECT_FALSE(holder.HoldsStreamMemory());
+    holder.SetHandle(holder.Handle());
+    EXPECT_EQ(holder.Width(), 9);
+    holder.SetHandle(nullptr);
+    EXPECT_EQ(holder.Handle(), nullptr);
 }
 
 TEST(ImageLoad, DamagedBytesGiveEmptyOrValidImages)

@@ -69,6 +69,41 @@ TEST(HandleLeaks, SkinAndDestroyFiveHundredTimes)
     EXPECT_EQ(FindWindowIndex(window.hwnd), 0);
 }
 
+TEST(HandleLeaks, SkinImageReplacedFiveHundredTimes)
+{
+    engine_test::TestWindow window(400, 300);
+    UiWindow ui;
+    ASSERT_TRUE(ui.Create(window.hwnd, engine_test::QuadrantSkin(200, 100), std::nullopt, 0x1FF));
+    // Each replacement is 300 x 300 ARGB (about 350 KB, its pixels written): 500 left behind
+    // would be far beyond the allowance of ExpectNoLeak.
+    auto newSkin = [] {
+        GpBitmap* bitmap = nullptr;
+        if (GdipCreateBitmapFromScan0(300, 300, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+            return static_cast<GpImage*>(nullptr);
+        GpGraphics* graphics = nullptr;
+        if (GdipGetImageGraphicsContext(bitmap, &graphics) == Ok) {
+            GdipGraphicsClear(graphics, 0xFF336699);
+            GdipDeleteGraphics(graphics);
+        }
+        return static_cast<GpImage*>(bitmap);
+    };
+    ui.SkinImageHandle(newSkin());
+    const Counts before = Now();
+    for (int i = 0; i < 500; ++i) {
+        GpImage* skin = newSkin();
+        ASSERT_NE(skin, nullptr);
+        ui.SkinImageHandle(skin);
+        ASSERT_EQ(ui.SkinImageHandle(), skin);
+        if (i % 50 == 0)
+            ui.Redraw();
+    }
+    const Counts after = Now();
+    printf("skin image replaced: GDI %lu -> %lu, private bytes %lu -> %lu\n", before.gdi, after.gdi,
+           (unsigned long)before.bytes, (unsigned long)after.bytes);
+    ExpectNoLeak(before, after);
+    ui.Close();
+}
+
 TEST(HandleLeaks, TenThousandFadeSteps)
 {
     engine_test::TestWindow window(300, 200);
