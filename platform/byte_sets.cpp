@@ -90,7 +90,8 @@ ByteSet ToBytes(const Text& text)
 
 Text Md5Hex(const ByteSet& bytes)
 {
-    CryptContext provider;
+    // Acquiring a provider costs far more than hashing a skin pack; one serves the process.
+    static const CryptContext provider;
     CryptHash hash(provider.get(), CALG_MD5);
     if (!hash.get())
         return Text();
