@@ -9,52 +9,12 @@
 #include <vector>
 
 #include "platform/form_runtime.h"
+#include "platform/handles.h"
 #include "platform/forms_data.h"
 #include "platform/tab_strip.h"
 #include "platform/web_view.h"
 
 namespace runtime {
-
-// One owner per GDI/USER handle kind.
-template <typename H, BOOL(WINAPI* Free)(H)>
-class Owned {
-public:
-    Owned() = default;
-    explicit Owned(H handle) : handle_(handle) {}
-    ~Owned() { Reset(); }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    Owned& operator=(Owned&& other) noexcept
-    {
-        if (this != &other) {
-            Reset(other.handle_);
-            other.handle_ = nullptr;
-        }
-        return *this;
-    }
-    void Reset(H handle = nullptr)
-    {
-        if (handle_ && handle_ != handle)
-            Free(handle_);
-        handle_ = handle;
-    }
-    H Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    H handle_ = nullptr;
-};
-
-inline BOOL WINAPI FreeGdiObject(HGDIOBJ object)
-{
-    return DeleteObject(object);
-}
-using FontHandle = Owned<HGDIOBJ, FreeGdiObject>;
-using BrushHandle = Owned<HGDIOBJ, FreeGdiObject>;
-using BitmapHandle = Owned<HGDIOBJ, FreeGdiObject>;
-using IconHandle = Owned<HICON, DestroyIcon>;
-using MenuHandle = Owned<HMENU, DestroyMenu>;
 
 struct Form;
 
@@ -67,16 +27,16 @@ struct Unit {
     HWND window = nullptr;
     HWND container = nullptr;    // the window the unit's window lives in
     WNDPROC baseProc = nullptr;  // the control's own procedure, when subclassed
-    FontHandle font;             // null: the runtime's default font
+    UniqueGdiObject font;        // null: the runtime's default font
     COLORREF textColour = 0;
     bool hasTextColour = false;
-    COLORREF backColour = 0;  // DrawPanel
-    BrushHandle backBrush;    // DrawPanel
-    BitmapHandle bitmap;      // PicBox/PicBtn picture
-    IconHandle icon;          // PicBox picture from an icon file
-    int interval = 0;         // Timer
-    HMENU menu = nullptr;     // Menu (owned through menuOwner), MenuItem: its menu
-    MenuHandle menuOwner;
+    COLORREF backColour = 0;    // DrawPanel
+    UniqueGdiObject backBrush;  // DrawPanel
+    UniqueGdiObject bitmap;     // PicBox/PicBtn picture
+    UniqueIcon icon;            // PicBox picture from an icon file
+    int interval = 0;           // Timer
+    HMENU menu = nullptr;       // Menu (owned through menuOwner), MenuItem: its menu
+    UniqueMenu menuOwner;
     bool linkVisited = false, linkHover = false;
     std::unique_ptr<WebView> webView;
     std::unique_ptr<TabStrip> tabStrip;
@@ -87,9 +47,9 @@ struct Form {
     HWND window = nullptr;
     std::vector<std::unique_ptr<Unit>> units;
     COLORREF backColour = 0;
-    BrushHandle backBrush;  // solid back colour, or the tiled background picture
-    BitmapHandle background;
-    IconHandle bigIcon, smallIcon;
+    UniqueGdiObject backBrush;  // solid back colour, or the tiled background picture
+    UniqueGdiObject background;
+    UniqueIcon bigIcon, smallIcon;
     bool eventsLive = false;
     bool activated = false;
     bool unloadPosted = false;
@@ -117,12 +77,13 @@ EventResult RaiseUnitEvent(Unit& unit, int event, EventArgs args = {});
 // The runtime's default unit font (borrowed).
 HFONT DefaultFont();
 // A font for a unit's stored font setting; null when it has none.
-HFONT CreateUnitFont(const FontData& font);
+UniqueGdiObject CreateUnitFont(const FontData& font);
 // Picture resources of the forms block; empty when missing.
 ByteSet PictureBytes(const std::string& name);
 // Decoded pictures; null when the bytes are empty or cannot be decoded.
-HBITMAP DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width = nullptr, int* height = nullptr);
-HICON DecodeIcon(const ByteSet& bytes, int size);
+UniqueGdiObject DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width = nullptr,
+                                    int* height = nullptr);
+UniqueIcon DecodeIcon(const ByteSet& bytes, int size);
 
 // units.cpp: the units of a form, their messages and properties.
 void CreateUnits(Form& form);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/exception_barrier.h"
 #include "platform/fatal_error.h"
 #include "platform/form_internal.h"
 
@@ -32,7 +33,7 @@ struct RuntimeState {
     int dispatchDepth = 0;
     int loopDepth = 0;
     ULONG_PTR gdiplusToken = 0;
-    FontHandle defaultFont;
+    UniqueGdiObject defaultFont;
     std::set<std::string> registeredClasses;
 };
 
@@ -119,11 +120,11 @@ bool RegisterFormClass(const Text& name)
 void ApplyBackground(Form& form)
 {
     if (form.background) {
-        form.backBrush.Reset(CreatePatternBrush(static_cast<HBITMAP>(form.background.Get())));
+        form.backBrush.reset(CreatePatternBrush(static_cast<HBITMAP>(form.background.get())));
         if (form.backBrush)
             return;
     }
-    form.backBrush.Reset(CreateSolidBrush(form.backColour));
+    form.backBrush.reset(CreateSolidBrush(form.backColour));
 }
 
 void RequestUnload(Form& form)
@@ -225,15 +226,15 @@ void LoadPicturesOfForm(Form& form)
     const FormData& data = *form.data;
     if (!data.icon.empty()) {
         ByteSet bytes = PictureBytes(data.icon);
-        form.bigIcon.Reset(DecodeIcon(bytes, GetSystemMetrics(SM_CXICON)));
-        form.smallIcon.Reset(DecodeIcon(bytes, GetSystemMetrics(SM_CXSMICON)));
+        form.bigIcon = DecodeIcon(bytes, GetSystemMetrics(SM_CXICON));
+        form.smallIcon = DecodeIcon(bytes, GetSystemMetrics(SM_CXSMICON));
         if (form.bigIcon)
-            SendMessageA(form.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(form.bigIcon.Get()));
+            SendMessageA(form.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(form.bigIcon.get()));
         if (form.smallIcon)
-            SendMessageA(form.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(form.smallIcon.Get()));
+            SendMessageA(form.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(form.smallIcon.get()));
     }
     if (!data.background.empty())
-        form.background.Reset(DecodePictureBitmap(PictureBytes(data.background), GetSysColor(COLOR_BTNFACE)));
+        form.background = DecodePictureBitmap(PictureBytes(data.background), GetSysColor(COLOR_BTNFACE));
 }
 
 bool FormProperty(Form& form, UnitProperty property, PropertyValue& value)
@@ -322,7 +323,7 @@ bool WriteFormProperty(Form& form, UnitProperty property, const PropertyValue& v
     return SetWindowPos(hwnd, nullptr, x, y, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
-LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -344,7 +345,7 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         GetClientRect(hwnd, &client);
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetBrushOrgEx(dc, 0, 0, nullptr);
-        FillRect(dc, &client, static_cast<HBRUSH>(form->backBrush.Get()));
+        FillRect(dc, &client, static_cast<HBRUSH>(form->backBrush.get()));
         return 1;
     }
     case WM_NCACTIVATE:
@@ -408,6 +409,12 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("FormWindowProc", message,
+                                        [&] { return HandleFormMessage(hwnd, message, wParam, lParam); });
 }
 
 }  // namespace
@@ -475,6 +482,15 @@ Unit* RequireUnit(UnitRef ref)
     return form->FindUnit(ref.unitId);
 }
 
+// What a fatal message names when a handler fails: the handler and the event it handled.
+Text DescribeEvent(const Form& form, uint32_t unitId, int event, const EventBinding& binding)
+{
+    Text source = form.data->role;
+    if (const Unit* unit = form.FindUnit(unitId))
+        source += "_" + unit->data->role;
+    return "事件处理程序“" + binding.handler + "”（" + source + " 的事件 " + std::to_string(event) + "）";
+}
+
 EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args)
 {
     const std::vector<EventBinding>* bindings = &form.data->bindings;
@@ -498,7 +514,8 @@ EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args)
     DispatchScope scope;
     ++form.busy;
     State().sources.push_back(UnitRef{form.data->id, unitId});
-    EventResult result = call(args);
+    EventResult result =
+        CallBehindBarrier([&] { return call(args); }, [&] { return DescribeEvent(form, unitId, event, *binding); });
     State().sources.pop_back();
     --form.busy;
     return result;
@@ -516,19 +533,19 @@ HFONT DefaultFont()
 {
     RuntimeState& state = State();
     if (!state.defaultFont)
-        state.defaultFont.Reset(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+        state.defaultFont.reset(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                             DEFAULT_PITCH | FF_DONTCARE, "宋体"));
-    return static_cast<HFONT>(state.defaultFont.Get());
+    return static_cast<HFONT>(state.defaultFont.get());
 }
 
-HFONT CreateUnitFont(const FontData& font)
+UniqueGdiObject CreateUnitFont(const FontData& font)
 {
     if (font.family.empty() || font.pixels <= 0)
-        return nullptr;
-    return CreateFontA(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                       font.family.c_str());
+        return UniqueGdiObject();
+    return UniqueGdiObject(CreateFontA(-font.pixels, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                       DEFAULT_PITCH | FF_DONTCARE, font.family.c_str()));
 }
 
 }  // namespace runtime

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/event_numbers.h"
+
 namespace {
 
 struct Token {
@@ -126,7 +128,9 @@ const std::map<std::string, UnitKind>& Kinds()
 bool WindowEventNumber(const std::string& name, int& event)
 {
     static const std::map<std::string, int> events = {
-        {"created", 0}, {"may-close", 1}, {"moved", 3}, {"resized", 4}, {"idle", 7}, {"first-activation", 8},
+        {"created", WINDOW_EVENT_CREATED}, {"may-close", WINDOW_EVENT_MAY_CLOSE},
+        {"moved", WINDOW_EVENT_MOVED},     {"resized", WINDOW_EVENT_RESIZED},
+        {"idle", WINDOW_EVENT_IDLE},       {"first-activation", WINDOW_EVENT_FIRST_ACTIVATION},
     };
     auto it = events.find(name);
     if (it == events.end())
@@ -135,63 +139,47 @@ bool WindowEventNumber(const std::string& name, int& event)
     return true;
 }
 
+// The events a unit kind raises beside the mouse, focus and key events every unit has.
+struct KindEvent {
+    UnitKind kind;
+    const char* name;
+    int event;
+};
+
+const KindEvent KIND_EVENTS[] = {
+    {UnitKind::Button, "clicked", UNIT_EVENT_CLICKED},
+    {UnitKind::CheckBox, "clicked", UNIT_EVENT_CLICKED},
+    {UnitKind::RadioBox, "clicked", UNIT_EVENT_CLICKED},
+    {UnitKind::PicBtn, "clicked", UNIT_EVENT_CLICKED},
+    {UnitKind::MenuItem, "clicked", UNIT_EVENT_CLICKED},
+    {UnitKind::Timer, "tick", UNIT_EVENT_TIMER_TICK},
+    {UnitKind::PageControl, "current-changed", TAB_EVENT_CURRENT_CHANGED},
+    {UnitKind::PageControl, "header-pressed", TAB_EVENT_HEADER_PRESSED},
+    {UnitKind::PageControl, "header-right-released", TAB_EVENT_HEADER_RIGHT_RELEASED},
+    {UnitKind::HtmlViewer, "status-text-changed", WEB_EVENT_STATUS_TEXT_CHANGED},
+    {UnitKind::HtmlViewer, "title-changed", WEB_EVENT_TITLE_CHANGED},
+    {UnitKind::HtmlViewer, "new-window", WEB_EVENT_NEW_WINDOW},
+};
+
 bool UnitEventNumber(UnitKind kind, const std::string& name, int& event)
 {
     static const std::map<std::string, int> common = {
-        {"left-down", -1}, {"left-up", -2}, {"double-click", -3}, {"focus-lost", -8}, {"key-up", -10},
+        {"left-down", UNIT_EVENT_LEFT_DOWN},
+        {"left-up", UNIT_EVENT_LEFT_UP},
+        {"double-click", UNIT_EVENT_DOUBLE_CLICK},
+        {"focus-lost", UNIT_EVENT_FOCUS_LOST},
+        {"key-up", UNIT_EVENT_KEY_UP},
     };
     auto it = common.find(name);
     if (it != common.end()) {
         event = it->second;
         return true;
     }
-    switch (kind) {
-    case UnitKind::Button:
-    case UnitKind::CheckBox:
-    case UnitKind::RadioBox:
-    case UnitKind::PicBtn:
-    case UnitKind::MenuItem:
-        if (name == "clicked") {
-            event = 0;
+    for (const KindEvent& entry : KIND_EVENTS) {
+        if (entry.kind == kind && name == entry.name) {
+            event = entry.event;
             return true;
         }
-        break;
-    case UnitKind::Timer:
-        if (name == "tick") {
-            event = 0;
-            return true;
-        }
-        break;
-    case UnitKind::PageControl:
-        if (name == "current-changed") {
-            event = 0;
-            return true;
-        }
-        if (name == "header-pressed") {
-            event = 2;
-            return true;
-        }
-        if (name == "header-right-released") {
-            event = 4;
-            return true;
-        }
-        break;
-    case UnitKind::HtmlViewer:
-        if (name == "status-text-changed") {
-            event = 6;
-            return true;
-        }
-        if (name == "title-changed") {
-            event = 7;
-            return true;
-        }
-        if (name == "new-window") {
-            event = 9;
-            return true;
-        }
-        break;
-    default:
-        break;
     }
     return false;
 }

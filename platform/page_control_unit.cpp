@@ -18,7 +18,7 @@ void AddHeaderImage(ByteSet& list, const ByteSet& picture, int width, int height
 {
     if (!picture.empty() && ImageListAddPicture(list, picture) >= 0)
         return;
-    HIMAGELIST images = ImageListFromBytes(list);
+    UniqueImageList images(ImageListFromBytes(list));
     if (!images)
         return;
     BITMAPINFO info = {};
@@ -28,13 +28,11 @@ void AddHeaderImage(ByteSet& list, const ByteSet& picture, int width, int height
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP blank = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    UniqueGdiObject blank(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (blank) {
-        ImageList_Add(images, blank, nullptr);
-        DeleteObject(blank);
-        list = ImageListToBytes(images);
+        ImageList_Add(images.get(), static_cast<HBITMAP>(blank.get()), nullptr);
+        list = ImageListToBytes(images.get());
     }
-    ImageList_Destroy(images);
 }
 
 }  // namespace
@@ -65,11 +63,9 @@ bool CreatePageControl(Unit& unit, HWND container, const RECT& rect, HFONT font)
     unit.tabStrip->SetEvents(std::move(events));
 
     if (!data.headerImages.empty()) {
-        HIMAGELIST empty =
-            ImageList_Create(data.headerImageWidth, data.headerImageHeight, ILC_COLOR32 | ILC_MASK, 2, 4);
-        ByteSet list = ImageListToBytes(empty);
-        if (empty)
-            ImageList_Destroy(empty);
+        UniqueImageList empty(
+            ImageList_Create(data.headerImageWidth, data.headerImageHeight, ILC_COLOR32 | ILC_MASK, 2, 4));
+        ByteSet list = ImageListToBytes(empty.get());
         for (const std::string& picture : data.headerImages)
             AddHeaderImage(list, PictureBytes(picture), data.headerImageWidth, data.headerImageHeight);
         if (!list.empty())

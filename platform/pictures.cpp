@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "platform/form_internal.h"
+#include "platform/handles.h"
 #include "platform/jpeg_decoder.h"
 
 namespace runtime {
@@ -32,48 +33,48 @@ ByteSet PictureBytes(const std::string& name)
     return ByteSet(bytes, bytes + size);
 }
 
-HBITMAP DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width, int* height)
+UniqueGdiObject DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width, int* height)
 {
     if (bytes.size() < 4)
-        return nullptr;
+        return UniqueGdiObject();
     if (bytes[0] == 0xFF && bytes[1] == 0xD8)
-        return CreateBitmapFromJpeg(bytes, width, height);
+        return UniqueGdiObject(CreateBitmapFromJpeg(bytes, width, height));
 
-    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    UniqueCom<IStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream)
-        return nullptr;
-    Gdiplus::GpBitmap* bitmap = nullptr;
+        return UniqueGdiObject();
+    Gdiplus::GpBitmap* decoded = nullptr;
+    Gdiplus::GpStatus status = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream.get(), &decoded);
+    UniqueGpImage image(decoded);
+    if (status != Gdiplus::Ok || !decoded)
+        return UniqueGdiObject();
+    Gdiplus::ARGB argb =
+        0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     HBITMAP result = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &bitmap) == Gdiplus::Ok && bitmap) {
-        Gdiplus::ARGB argb =
-            0xFF000000u | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-        if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(bitmap, &result, argb) != Gdiplus::Ok)
-            result = nullptr;
-        UINT w = 0, h = 0;
-        Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
-        Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
-        if (width)
-            *width = static_cast<int>(w);
-        if (height)
-            *height = static_cast<int>(h);
-        Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    }
-    stream->Release();
-    return result;
+    if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(decoded, &result, argb) != Gdiplus::Ok)
+        result = nullptr;
+    UINT w = 0, h = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(image.get(), &w);
+    Gdiplus::DllExports::GdipGetImageHeight(image.get(), &h);
+    if (width)
+        *width = static_cast<int>(w);
+    if (height)
+        *height = static_cast<int>(h);
+    return UniqueGdiObject(result);
 }
 
-HICON DecodeIcon(const ByteSet& bytes, int size)
+UniqueIcon DecodeIcon(const ByteSet& bytes, int size)
 {
     // An ICO file: a 6-byte header (0, 1, count) and 16-byte entries pointing at the images.
     if (bytes.size() < 6 + 16)
-        return nullptr;
+        return UniqueIcon();
     auto word = [&](size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
     auto dword = [&](size_t at) { return static_cast<size_t>(word(at) | (word(at + 2) << 16)); };
     if (word(0) != 0 || word(2) != 1)
-        return nullptr;
+        return UniqueIcon();
     unsigned count = word(4);
     if (count == 0 || bytes.size() < 6 + 16 * static_cast<size_t>(count))
-        return nullptr;
+        return UniqueIcon();
 
     int best = -1, bestScore = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -92,11 +93,11 @@ HICON DecodeIcon(const ByteSet& bytes, int size)
         }
     }
     if (best < 0)
-        return nullptr;
+        return UniqueIcon();
     size_t entry = 6 + 16 * static_cast<size_t>(best);
     size_t length = dword(entry + 8), offset = dword(entry + 12);
-    return CreateIconFromResourceEx(const_cast<BYTE*>(bytes.data() + offset), static_cast<DWORD>(length), TRUE,
-                                    0x00030000, size, size, LR_DEFAULTCOLOR);
+    return UniqueIcon(CreateIconFromResourceEx(const_cast<BYTE*>(bytes.data() + offset), static_cast<DWORD>(length),
+                                               TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR));
 }
 
 }  // namespace runtime

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/exception_barrier.h"
 #include "platform/handles.h"
 #include "platform/wide_text.h"
 
@@ -84,9 +85,16 @@ struct TabStrip::Impl {
     }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 LRESULT CALLBACK TabStrip::Impl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("TabStrip::WindowProc", message,
+                                        [&] { return HandleMessage(window, message, wParam, lParam); });
+}
+
+LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!impl)

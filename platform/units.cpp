@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/exception_barrier.h"
 #include "platform/form_internal.h"
 #include "platform/shell_open.h"
 
@@ -49,10 +50,10 @@ Text WindowText(HWND hwnd)
 
 HFONT UnitFont(const Unit& unit)
 {
-    return unit.font ? static_cast<HFONT>(unit.font.Get()) : DefaultFont();
+    return unit.font ? static_cast<HFONT>(unit.font.get()) : DefaultFont();
 }
 
-LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
     if (!unit)
@@ -122,6 +123,12 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return result;
 }
 
+LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("UnitWindowProc", message,
+                                        [&] { return HandleSubclassedUnitMessage(hwnd, message, wParam, lParam); });
+}
+
 void Subclass(Unit& unit)
 {
     SetPropA(unit.window, UNIT_PROPERTY, &unit);
@@ -129,7 +136,7 @@ void Subclass(Unit& unit)
         SetWindowLongPtrA(unit.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UnitWindowProc)));
 }
 
-LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HandlePanelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
     if (unit && unit->form) {
@@ -139,7 +146,7 @@ LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (message == WM_ERASEBKGND) {
             RECT client;
             GetClientRect(hwnd, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(unit->backBrush.Get()));
+            FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(unit->backBrush.get()));
             return 1;
         }
         if (message == WM_NCDESTROY) {
@@ -149,6 +156,12 @@ LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PanelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("PanelWindowProc", message,
+                                        [&] { return HandlePanelMessage(hwnd, message, wParam, lParam); });
 }
 
 bool RegisterPanelClass()
@@ -171,7 +184,7 @@ void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
 {
     const UnitData& data = *unit.data;
     Text text = WindowText(unit.window);
-    HGDIOBJ oldFont = SelectObject(dc, UnitFont(unit));
+    ScopedSelect font(dc, UnitFont(unit));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     UINT flags = DT_NOPREFIX;
@@ -192,7 +205,6 @@ void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
             flags |= DT_VCENTER;
     }
     DrawTextA(dc, text.c_str(), -1, &rect, flags);
-    SelectObject(dc, oldFont);
 }
 
 void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
@@ -214,19 +226,17 @@ void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
         if (!unit.bitmap)
             break;
         BITMAP info = {};
-        GetObjectA(unit.bitmap.Get(), sizeof(info), &info);
+        GetObjectA(unit.bitmap.get(), sizeof(info), &info);
         int x = (rect.right - rect.left - info.bmWidth) / 2;
         int y = (rect.bottom - rect.top - info.bmHeight) / 2;
         if (item.itemState & ODS_SELECTED) {
             ++x;
             ++y;
         }
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, unit.bitmap.Get());
+        UniqueMemoryDc source(CreateCompatibleDC(dc));
+        ScopedSelect picture(source.get(), unit.bitmap.get());
         COLORREF key = unit.data->transparentColour ? *unit.data->transparentColour : RGB(255, 255, 255);
-        TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth, info.bmHeight, key);
-        SelectObject(source, old);
-        DeleteDC(source);
+        TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source.get(), 0, 0, info.bmWidth, info.bmHeight, key);
         break;
     }
     default:
@@ -261,8 +271,8 @@ HWND ContainerWindow(Form& form, const UnitData& data)
 
 void CreateMenuUnit(Form& form, Unit& unit)
 {
-    unit.menuOwner.Reset(CreatePopupMenu());
-    unit.menu = unit.menuOwner.Get();
+    unit.menuOwner.reset(CreatePopupMenu());
+    unit.menu = unit.menuOwner.get();
     for (const UnitData& item : form.data->units) {
         if (item.kind != UnitKind::MenuItem || item.menu != unit.id)
             continue;
@@ -290,7 +300,7 @@ void CreateUnit(Form& form, const UnitData& data)
     unit.id = data.id;
     unit.kind = data.kind;
     unit.container = ContainerWindow(form, data);
-    unit.font.Reset(CreateUnitFont(data.font));
+    unit.font = CreateUnitFont(data.font);
     if (data.textColour) {
         unit.textColour = *data.textColour;
         unit.hasTextColour = true;
@@ -390,21 +400,21 @@ void CreateUnit(Form& form, const UnitData& data)
         text.clear();
         style |= WS_CLIPCHILDREN;
         unit.backColour = data.backColour ? *data.backColour : RGB(255, 255, 255);
-        unit.backBrush.Reset(CreateSolidBrush(unit.backColour));
+        unit.backBrush.reset(CreateSolidBrush(unit.backColour));
         break;
     }
 
     // A picture box holds an icon or a bitmap, whichever its picture decodes to.
     if (data.kind == UnitKind::PicBox && !data.picture.empty()) {
         ByteSet bytes = PictureBytes(data.picture);
-        unit.icon.Reset(DecodeIcon(bytes, std::min(data.width, data.height) >= 32 ? 32 : 16));
+        unit.icon = DecodeIcon(bytes, std::min(data.width, data.height) >= 32 ? 32 : 16);
         if (!unit.icon)
-            unit.bitmap.Reset(DecodePictureBitmap(bytes, GetSysColor(COLOR_BTNFACE)));
+            unit.bitmap = DecodePictureBitmap(bytes, GetSysColor(COLOR_BTNFACE));
         style |= unit.icon ? SS_ICON : unit.bitmap ? SS_BITMAP : 0;
     }
     if (data.kind == UnitKind::PicBtn && !data.picture.empty()) {
         COLORREF key = data.transparentColour ? *data.transparentColour : RGB(255, 255, 255);
-        unit.bitmap.Reset(DecodePictureBitmap(PictureBytes(data.picture), key));
+        unit.bitmap = DecodePictureBitmap(PictureBytes(data.picture), key);
     }
 
     unit.window = CreateWindowExA(exStyle, className, text.c_str(), style, rect.left, rect.top, data.width, data.height,
@@ -427,9 +437,9 @@ void CreateUnit(Form& form, const UnitData& data)
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     if (unit.icon)
-        SendMessageA(unit.window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(unit.icon.Get()));
+        SendMessageA(unit.window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(unit.icon.get()));
     else if (data.kind == UnitKind::PicBox && unit.bitmap)
-        SendMessageA(unit.window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(unit.bitmap.Get()));
+        SendMessageA(unit.window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(unit.bitmap.get()));
     if ((data.kind == UnitKind::CheckBox || data.kind == UnitKind::RadioBox) && data.checked)
         SendMessageA(unit.window, BM_SETCHECK, BST_CHECKED, 0);
 }
@@ -469,13 +479,13 @@ HBRUSH ContainerBrush(Form& form, HWND container, HWND control, HDC hdc)
     if (container && container != form.window) {
         Unit* panel = form.FindUnitByWindow(container);
         if (panel && panel->backBrush)
-            return static_cast<HBRUSH>(panel->backBrush.Get());
+            return static_cast<HBRUSH>(panel->backBrush.get());
     }
     // The form's brush may be its tiled picture: line the tiles up with the form's own.
     POINT origin = {0, 0};
     MapWindowPoints(control, form.window, &origin, 1);
     SetBrushOrgEx(hdc, -origin.x, -origin.y, nullptr);
-    return static_cast<HBRUSH>(form.backBrush.Get());
+    return static_cast<HBRUSH>(form.backBrush.get());
 }
 
 bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -706,7 +716,7 @@ bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value
         if (unit.kind != UnitKind::DrawPanel)
             return false;
         unit.backColour = static_cast<COLORREF>(value.Number()) & 0xFFFFFF;
-        unit.backBrush.Reset(CreateSolidBrush(unit.backColour));
+        unit.backBrush.reset(CreateSolidBrush(unit.backColour));
         RedrawWindow(unit.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return true;
     case UnitProperty::Checked:

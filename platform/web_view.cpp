@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/child_window.h"
+#include "platform/exception_barrier.h"
 #include "platform/handles.h"
 #include "platform/wide_text.h"
 
@@ -240,7 +241,8 @@ public:
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
-        return owner ? owner->InvokeEvent(dispId, params) : S_OK;
+        return CallBehindBarrier([&] { return owner ? owner->InvokeEvent(dispId, params) : S_OK; },
+                                 [&] { return "网页事件接收器 Invoke（DISPID " + std::to_string(dispId) + "）"; });
     }
 
 private:
@@ -276,6 +278,7 @@ struct WebView::Host {
     void Teardown();
     void FitControl();
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static bool RegisterWindowClass();
 };
 
@@ -317,6 +320,12 @@ void WebView::Host::FitControl()
 }
 
 LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("WebView::Host::WindowProc", message,
+                                        [&] { return HandleMessage(window, message, wParam, lParam); });
+}
+
+LRESULT WebView::Host::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 #include "forms/form_ids.h"
+#include "platform/exception_barrier.h"
 #include "platform/fatal_error.h"
 #include "platform/form_runtime.h"
 
@@ -19,8 +22,45 @@ void ExitRoutine()
     std::fflush(stdout);
 }
 
+// A window procedure of the platform's kind, behind the same barrier as every other.
+LRESULT CALLBACK ThrowingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("ThrowingProc", message, [&]() -> LRESULT {
+        if (message == WM_APP)
+            throw std::runtime_error("window procedure failed");
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    });
+}
+
+void ThrowInProcedure()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ThrowingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ExitChildThrowing";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    SendMessageA(hwnd, WM_APP, 0, 0);
+}
+
+void OkClicked()
+{
+    std::vector<int> none;
+    none.at(3);
+}
+
 void Created()
 {
+    if (std::strcmp(mode, "throw") == 0)
+        throw std::out_of_range("index 11 is outside 1..10");
+    if (std::strcmp(mode, "throw-in-click") == 0) {
+        // The click goes round the loop: button, WM_COMMAND to the form, the handler.
+        PostMessageA(UnitWindowHandle(PromptForm_OkButton), BM_CLICK, 0, 0);
+        return;
+    }
+    if (std::strcmp(mode, "throw-in-procedure") == 0)
+        ThrowInProcedure();
+
     if (std::strcmp(mode, "end") == 0)
         EndProgram(7);
     if (std::strcmp(mode, "fatal") == 0)
@@ -34,7 +74,8 @@ void Created()
 int Entry()
 {
     SetExitRoutine(&ExitRoutine);
-    RegisterEventHandlers({NamedHandler{"PromptForm_Window_Created", MakeEventHandler(&Created)}});
+    RegisterEventHandlers({NamedHandler{"PromptForm_Window_Created", MakeEventHandler(&Created)},
+                           NamedHandler{"PromptForm_OkButton_Clicked", MakeEventHandler(&OkClicked)}});
     LoadStartForm(PromptForm);
     RunMessageLoop();
     std::printf("loop ended\n");

@@ -114,4 +114,33 @@ TEST(RuntimeExit, EveryWayOutRunsTheExitRoutineOnce)
     }
 }
 
+// An exception in application code, or in a window procedure, never unwinds into USER32:
+// the barrier ends the program with the fatal message naming what failed and why, the
+// exit routine runs once, and the exit code is the fatal error's.
+TEST(RuntimeExit, AnEscapingExceptionEndsWithTheFatalMessage)
+{
+    struct ThrowCase {
+        const char* label;
+        const char* mode;
+        const char* where;
+        const char* why;
+    };
+    const ThrowCase cases[] = {
+        {"created handler", "throw", "PromptForm_Window_Created", "index 11 is outside 1..10"},
+        {"click handler behind the loop", "throw-in-click", "PromptForm_OkButton_Clicked", "vector"},
+        {"window procedure", "throw-in-procedure", "ThrowingProc", "window procedure failed"},
+    };
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ChildResult result = RunChild("runtime_exit_child.exe", c.mode);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1u);
+        EXPECT_EQ(Count(result.out, "exit routine ran"), 1) << result.out;
+        EXPECT_EQ(Count(result.out, "loop ended"), 0);
+        EXPECT_NE(result.err.find("未处理的异常"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.where), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
