@@ -32,11 +32,37 @@ void SetAddressBoxText(const Text& text)
 
 }  // namespace
 
+bool HasAddressScheme(const Text& text)
+{
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !isLetter(text[0]))
+        return false;
+    size_t colon = 1;
+    while (colon < text.size() &&
+           (isLetter(text[colon]) || isDigit(text[colon]) || text[colon] == '+' || text[colon] == '-' ||
+            text[colon] == '.'))
+        ++colon;
+    if (colon >= text.size() || text[colon] != ':')
+        return false;
+    // Digits up to the end, a "/", "?" or "#" make it a port: "localhost:8080/x".
+    size_t end = colon + 1;
+    while (end < text.size() && isDigit(text[end]))
+        ++end;
+    bool port = end > colon + 1 && (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#');
+    return !port;
+}
+
 Text NormaliseAddress(const Text& text)
 {
-    if (FindText(text, ":") == -1)
-        return ADDRESS_SCHEME_PREFIX + text;
-    return text;
+    if (text.empty() || HasAddressScheme(text))
+        return text;
+    return ADDRESS_SCHEME_PREFIX + text;
+}
+
+bool IsCommandLineAddress(const Text& argument)
+{
+    return TextLength(argument) >= 4 && FindText(TextLeft(argument, 4), "http", 1, true) == 1;
 }
 
 Text ProxyOptionString(const Text& proxy)
@@ -47,8 +73,11 @@ Text ProxyOptionString(const Text& proxy)
 void NavigateToAddress()
 {
     Text text = AddressBoxText();
-    if (FindText(text, ":") == -1)
-        SetAddressBoxText(NormaliseAddress(text));
+    if (text.empty())
+        return;  // nothing typed: "http://" alone would only show an error page
+    Text address = NormaliseAddress(text);
+    if (address != text)
+        SetAddressBoxText(address);
     int page = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
     if (page < 0 || page >= (int)TabWebViews.size())
         return;  // the new-tab page has no view
@@ -75,7 +104,7 @@ void BrowserForm_Window_Created()
 
     std::vector<Text> args = GetCommandLineArgs();
     if (!args.empty()) {
-        if (TextLeft(args[0], 4) == "http") {
+        if (IsCommandLineAddress(args[0])) {
             SetAddressBoxText(args[0]);
             SetUnitFocus(BrowserForm_WebView);
             NavigateToAddress();

@@ -5,18 +5,29 @@
 
 #include "platform/types.h"
 
-// Scheme prefix given to an address that has no ":" anywhere in it.
+// Scheme prefix given to an address that names no scheme of its own.
 constexpr const char* ADDRESS_SCHEME_PREFIX = "http://";
 
-// The address box's text as it is navigated: "http://" + text when text has no ":".
+// True when text begins with a scheme of its own ("http:", "HTTPS:", "about:", "mailto:",
+// "ftp:", ...): a letter, then letters, digits, "+", "-" or ".", then ":" that is not the
+// start of a port. "localhost:8080", "127.0.0.1:8000/x" and "host:81" are a host and a
+// port, not a scheme.
+bool HasAddressScheme(const Text& text);
+
+// The address box's text as it is navigated: "http://" + text when it names no scheme,
+// the text as typed otherwise; an empty text stays empty.
 Text NormaliseAddress(const Text& text);
+
+// True when a command-line argument is an address to open rather than a proxy: it
+// begins with "http", in any case.
+bool IsCommandLineAddress(const Text& argument);
 
 // The WinINet proxy option string for proxy (host and port, used whole).
 Text ProxyOptionString(const Text& proxy);
 
 // Navigates the current tab's web view to the address box's text (prefixing "http://"
 // in the box when it has no scheme) and gives the view the focus. Does nothing when the
-// current page has no web view (the new-tab page).
+// box is empty or the current page has no web view (the new-tab page).
 void NavigateToAddress();
 
 // Applies ProxyAddress as the proxy of every WinINet connection of this process that

@@ -29,7 +29,7 @@ void ShowSiteIcon(int page, const Text& address)
     ByteSet icon;
     if (TextRight(address, 1) == "/")
         icon = FetchUrlBytes(address + "favicon.ico");
-    if (!icon.empty() && FindText(ToText(icon), "html") == -1) {
+    if (!icon.empty() && FindText(ToText(icon), "html", 1, true) == -1) {
         ByteSet list = ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes();
         int image = ImageListAddPicture(list, icon);
         WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList, list);
@@ -70,6 +70,7 @@ void BrowserForm_WebView_TitleChanged()
     if (current)
         SetBrowserTitleFrom(view);
     TabSetCaption(BrowserForm_TabStrip, page, TabCaptionFor(title));
+    PlaceTabCloseButton();
     TabSetTooltip(BrowserForm_TabStrip, page, title + "\r\n" + address);
     ShowSiteIcon(page, address);
     if (current) {

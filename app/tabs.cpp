@@ -6,6 +6,7 @@
 #include "app/program_globals.h"
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
+#include "platform/html_viewer_unit.h"
 #include "platform/page_control_unit.h"
 #include "platform/text_ops.h"
 
@@ -61,9 +62,9 @@ bool IsAddressForNewTab(const Text& address)
     return address.size() == 11 && StartsWithIgnoringCase(address, "about:blank");
 }
 
-int TabCloseButtonLeft(int currentPage, int stripLeft)
+int TabCloseButtonLeft(int headerRight, int stripLeft)
 {
-    return (int)((double)currentPage * TAB_WIDTH + stripLeft + TAB_CLOSE_OFFSET);
+    return (int)((double)headerRight + stripLeft - (TAB_WIDTH - TAB_CLOSE_OFFSET));
 }
 
 void BrowserForm_TabStrip_TabPressed(int index)
@@ -91,11 +92,21 @@ void BrowserForm_TabStrip_TabPressed(int index)
     SetBrowserTitleFrom(view);
 }
 
-void BrowserForm_TabStrip_CurrentTabChanged()
+void PlaceTabCloseButton()
 {
     int current = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
-    WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, TabCloseButtonLeft(current, stripLeft));
+    // The header's own rectangle: the font decides the header widths, and a button
+    // placed by a fixed width drifts off its tab.
+    RECT header = {};
+    if (!TabHeaderRect(BrowserForm_TabStrip, current, header))
+        return;
+    WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, TabCloseButtonLeft(header.right, stripLeft));
+}
+
+void BrowserForm_TabStrip_CurrentTabChanged()
+{
+    PlaceTabCloseButton();
 }
 
 void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags)
@@ -126,8 +137,11 @@ void BrowserForm_TabStrip_TabRightReleased(int index)
 bool BrowserForm_WebView_NewWindow()
 {
     UnitRef view = EventSourceUnit();
-    // The link's address as the page last reported it in the status text.
-    Text address = ReadUnitText(view, UnitProperty::StatusText);
+    // The address the control hands with the request; a request that names none (a bare
+    // NewWindow2) opens the link the page last reported in the status text.
+    Text address = WebViewNewWindowAddress(view);
+    if (address.empty())
+        address = ReadUnitText(view, UnitProperty::StatusText);
     if (IsAddressForNewTab(address))
         OpenInNewTab(address);
     return false;

@@ -20,8 +20,14 @@ void SetBrowserTitleFrom(UnitRef view);
 // addresses and about:blank. Anything else (a local file, a script) opens nothing.
 bool IsAddressForNewTab(const Text& address);
 
-// The close button's x for the current page index and the strip's left.
-int TabCloseButtonLeft(int currentPage, int stripLeft);
+// The close button's x for the current tab's header (its right edge in the strip's
+// client pixels) and the strip's left: 13 pixels in from the header's right end, where a
+// 143-pixel header puts it at 130.
+int TabCloseButtonLeft(int headerRight, int stripLeft);
+
+// Puts the close button on the current tab's header; a caption change moves the
+// headers, so it is placed again after one.
+void PlaceTabCloseButton();
 
 void BrowserForm_TabStrip_TabPressed(int index);
 void BrowserForm_TabStrip_CurrentTabChanged();

@@ -86,3 +86,12 @@ bool WebViewCommand(UnitRef view, int kind)
     unit->webView->RunCommand(kind);
     return true;
 }
+
+Text WebViewNewWindowAddress(UnitRef view)
+{
+    runtime::Form* form = runtime::FindLoadedForm(view.formId);
+    runtime::Unit* unit = form ? form->FindUnit(view.unitId) : nullptr;
+    if (!unit || !unit->webView)
+        return Text();
+    return unit->webView->NewWindowAddress();
+}

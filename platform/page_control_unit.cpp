@@ -182,3 +182,10 @@ int TabImage(UnitRef strip, int index)
     TabStrip* s = StripOf(strip);
     return s ? s->TabImage(index) : -1;
 }
+
+bool TabHeaderRect(UnitRef strip, int index, RECT& rect)
+{
+    TabStrip* s = StripOf(strip);
+    rect = s ? s->TabHeaderRect(index) : RECT{};
+    return rect.right > rect.left;
+}

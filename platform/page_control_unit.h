@@ -4,6 +4,8 @@
 // events TAB_EVENT_* and UNIT_EVENT_DOUBLE_CLICK (platform/form_runtime.h).
 #pragma once
 
+#include <windows.h>
+
 #include "platform/types.h"
 
 // Number of pages, 0 when strip is not a loaded PageControl.
@@ -20,3 +22,6 @@ Text TabTooltip(UnitRef strip, int index);
 // Three indexes into the header image list; the header shows the first.
 bool TabSetImages(UnitRef strip, int index, int image1, int image2, int image3);
 int TabImage(UnitRef strip, int index);
+// The page's header rectangle in the strip's client pixels; false (and an empty
+// rectangle) when there is no such page.
+bool TabHeaderRect(UnitRef strip, int index, RECT& rect);

@@ -320,6 +320,14 @@ int TabStrip::TabImage(int index) const
     return item.iImage;
 }
 
+RECT TabStrip::TabHeaderRect(int index) const
+{
+    RECT rect = {};
+    if (impl->window && index >= 0 && index < TabCount())
+        SendMessageW(impl->window.get(), TCM_GETITEMRECT, index, (LPARAM)&rect);
+    return rect;
+}
+
 int TabStrip::CurrentPage() const
 {
     if (!impl->window)

@@ -42,6 +42,9 @@ public:
     std::string TabTooltip(int index) const;
     bool TabSetImages(int index, int image1, int image2, int image3);
     int TabImage(int index) const;  // the image the header shows
+    // The page's header in the strip's client pixels (TCM_GETITEMRECT); empty when there
+    // is no such page.
+    RECT TabHeaderRect(int index) const;
 
     int CurrentPage() const;         // -1 when there is no page
     void SetCurrentPage(int index);  // selects and raises currentChanged

@@ -265,6 +265,7 @@ struct WebView::Host {
     Events events;
     std::string title;
     std::string statusText;
+    std::string newWindowAddress;
     bool silent = false;
 
     DWORD lastNewWindow2Tick = 0;
@@ -527,6 +528,11 @@ std::string WebView::StatusText() const
     return host->statusText;
 }
 
+std::string WebView::NewWindowAddress() const
+{
+    return host->newWindowAddress;
+}
+
 void WebView::SetSilent(bool silent)
 {
     host->silent = silent;
@@ -646,6 +652,12 @@ HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params)
             allow = host->newWindow2Answer;
             host->newWindow2Pending = false;
         } else {
+            // NewWindow3 names the address it opens; NewWindow2 does not, and its handler
+            // falls back on the last status text.
+            std::string target;
+            if (dispId == DISPID_NEWWINDOW3)
+                ReadTextArgument(params->rgvarg[0], target);
+            host->newWindowAddress = target;
             std::function<bool()> call = host->events.newWindowRequested;
             if (call)
                 allow = call();
@@ -654,6 +666,7 @@ HRESULT WebView::InvokeEvent(DISPID dispId, DISPPARAMS* params)
                     *cancelArg.pboolVal = VARIANT_TRUE;
                 return S_OK;
             }
+            host->newWindowAddress.clear();
             host->newWindow2Pending = dispId == DISPID_NEWWINDOW2;
             host->newWindow2Answer = allow;
             host->lastNewWindow2Tick = now;

@@ -41,6 +41,10 @@ public:
     std::string Address() const;     // the control's current location
     std::string Title() const;       // the last reported title
     std::string StatusText() const;  // the last reported status text
+    // While newWindowRequested runs: the address the control asks the new window to
+    // open (NewWindow3's bstrUrl). Empty for a NewWindow2, which names none, and
+    // outside the event.
+    std::string NewWindowAddress() const;
     void SetSilent(bool silent);
     bool Silent() const;
     void RunCommand(int command);  // Command values; others do nothing

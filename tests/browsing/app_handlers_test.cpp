@@ -182,16 +182,42 @@ TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme)
     };
     const Case cases[] = {
         {"a.com", "http://a.com"},
-        {"", "http://"},
+        {"", ""},
         {"about:blank", "about:blank"},
-        {"localhost:8080", "localhost:8080"},
+        {"localhost:8080", "http://localhost:8080"},
+        {"127.0.0.1:8000/x", "http://127.0.0.1:8000/x"},
+        {"host:81", "http://host:81"},
+        {"host:81?q=1", "http://host:81?q=1"},
+        {"a.com/x:y", "http://a.com/x:y"},
         {"http://127.0.0.1/", "http://127.0.0.1/"},
+        {"HTTP://127.0.0.1/", "HTTP://127.0.0.1/"},
+        {"Https://a.com:8443/", "Https://a.com:8443/"},
+        {"ftp://127.0.0.1/f.txt", "ftp://127.0.0.1/f.txt"},
+        {"mailto:a@b.example", "mailto:a@b.example"},
+        {"view-source:http://a.com/", "view-source:http://a.com/"},
         {"新闻.example/a?b=c", "http://新闻.example/a?b=c"},
         {"C:\\x", "C:\\x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(NormaliseAddress(c.typed), c.navigated);
+    }
+}
+
+TEST(AddressTest, ACommandLineAddressBeginsWithHttpInAnyCase)
+{
+    struct Case {
+        Text argument;
+        bool address;
+    };
+    const Case cases[] = {
+        {"http://a.com/", true},       {"HTTP://a.com/", true}, {"Https://a.com/", true},
+        {"127.0.0.1:8080", false},     {"htt", false},          {"", false},
+        {"proxy.example:3128", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(IsCommandLineAddress(c.argument), c.address);
     }
 }
 
@@ -206,7 +232,7 @@ TEST_F(BrowsingHandlers, TheBoxIsNormalisedBeforeTheCurrentViewNavigates)
     // With the new-tab page current nothing is navigated, so no address here leaves the
     // machine; the box still shows what Go would open.
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, PageCount() - 1);
-    const Text typed[] = {"a.com", "", "about:blank", "localhost:8080"};
+    const Text typed[] = {"a.com", "", "about:blank", "localhost:8080", "HTTP://a.com/"};
     for (const Text& text : typed) {
         SCOPED_TRACE(text);
         SetAddressBox(text);
@@ -241,6 +267,57 @@ TEST_F(BrowsingHandlers, GoNavigatesTheCurrentViewAndReloadsAnUnchangedAddress)
     EXPECT_GT(server.RequestCount(), before);
     for (const std::string& path : server.RequestedPaths())
         EXPECT_EQ(path, "/");
+}
+
+TEST_F(BrowsingHandlers, GoAndEnterNavigateOnlyTheCurrentTabsView)
+{
+    TestHttpServer server(
+        {{"/go", {200, "text/html", "<html>go</html>"}}, {"/enter", {200, "text/html", "<html>enter</html>"}}});
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
+    PressHeader(2);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[2], "about:blank"));
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[0], "about:blank"));
+    PressHeader(1);
+    ASSERT_EQ(CurrentPage(), 1);
+    struct Case {
+        const char* what;
+        std::string path;
+        void (*go)();
+    };
+    const Case cases[] = {
+        {"Go", "/go", [] { NavigateToAddress(); }},
+        {"Enter in the address box", "/enter",
+         [] {
+             HWND edit = EditWindow();
+             SetFocus(edit);
+             SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+             SendMessageA(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static Text expected;
+        expected = server.Url(c.path);
+        SetAddressBox(expected);
+        c.go();
+        EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(TabWebViews[1]) == expected; })) << AddressOf(TabWebViews[1]);
+        PumpFor(200);
+        EXPECT_EQ(AddressOf(TabWebViews[0]), "about:blank");
+        EXPECT_EQ(AddressOf(TabWebViews[2]), "about:blank");
+    }
+}
+
+TEST_F(BrowsingHandlers, AnEmptyAddressBoxNavigatesNothing)
+{
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
+    SetAddressBox("");
+    NavigateToAddress();
+    SendMessageA(EditWindow(), WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PumpFor(300);
+    EXPECT_EQ(AddressBox(), "");
+    EXPECT_EQ(AddressOf(TabWebViews[1]), "about:blank");
 }
 
 TEST_F(BrowsingHandlers, AnAddressTheControlRejectsLeavesTheTabWorking)
@@ -334,8 +411,10 @@ void ExpectInvariant(const TabModel& model, const std::string& step)
     ASSERT_GE(current, 0);
     ASSERT_LT(current, count - 1);  // the new-tab page is never left current
     EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[current]));
+    // The close button sits 13 pixels in from the right end of the current header.
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
-    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), current * 143 + stripLeft + 130);
+    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left),
+              stripLeft + HeaderRect(current).right - 13);
     EXPECT_EQ(AddressBox(), AddressOf(TabWebViews[current]));
     for (int i = 0; i + 1 < count; ++i)
         EXPECT_EQ(TabCaption(BrowserForm_TabStrip, i), TabCaptionFor(model.titles[i]));
@@ -477,6 +556,9 @@ TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses)
         {L"C:\\windows\\system32\\calc.exe", false},
         {L"javascript:alert(1)", false},
         {L"about:config", false},
+        {L"about:blanket", false},
+        {L"about:blank/../../C:/windows/win.ini", false},
+        {L"ABOUT:BLANK", true},
         {L"", false},
     };
     for (const Case& c : cases) {
@@ -491,6 +573,49 @@ TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses)
         }
         ResetTabs();
     }
+}
+
+TEST_F(BrowsingHandlers, ANewWindowOpensTheAddressTheControlNames)
+{
+    TestHttpServer server({{"/target", {200, "text/html", "<html>target</html>"}},
+                           {"/hovered", {200, "text/html", "<html>hovered</html>"}}});
+    std::string target = server.Url("/target"), hovered = server.Url("/hovered");
+    std::wstring wideTarget(target.begin(), target.end()), wideHovered(hovered.begin(), hovered.end());
+    struct Case {
+        const char* what;
+        std::wstring url;  // NewWindow3's bstrUrl
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a script opens another address than the hovered link", wideTarget, true},
+        {"a script address is refused even after a web link was hovered", L"javascript:alert(1)", false},
+        {"a local file is refused", L"file:///C:/windows/win.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int count = PageCount();
+        ReportStatusText(BrowserForm_WebView, wideHovered);
+        EXPECT_TRUE(RequestNewWindow3(BrowserForm_WebView, c.url, L"about:blank"));
+        ASSERT_EQ(PageCount(), count + (c.opens ? 1 : 0));
+        if (c.opens) {
+            static UnitRef opened;
+            static Text expected;
+            opened = TabWebViews.back();
+            expected = target;
+            EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(opened) == expected; })) << AddressOf(opened);
+        }
+        ResetTabs();
+    }
+    PumpFor(300);
+    for (const std::string& path : server.RequestedPaths())
+        EXPECT_NE(path, "/hovered");
+
+    // A control that raises NewWindow2 and then NewWindow3 for one window opens one tab.
+    int count = PageCount();
+    ReportStatusText(BrowserForm_WebView, L"about:blank");
+    EXPECT_TRUE(RequestNewWindow(BrowserForm_WebView));
+    EXPECT_TRUE(RequestNewWindow3(BrowserForm_WebView, L"about:blank"));
+    EXPECT_EQ(PageCount(), count + 1);
 }
 
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)

@@ -89,6 +89,30 @@ bool RequestNewWindow(UnitRef view)
     return cancel == VARIANT_TRUE;
 }
 
+bool RequestNewWindow3(UnitRef view, const std::wstring& url, const std::wstring& context)
+{
+    IDispatch* newWindow = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    // Last argument first: bstrUrl, bstrUrlContext, dwFlags, Cancel, ppDisp.
+    std::vector<VARIANTARG> args(5);
+    for (auto& a : args)
+        VariantInit(&a);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = SysAllocStringLen(url.data(), (UINT)url.size());
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = SysAllocStringLen(context.data(), (UINT)context.size());
+    args[2].vt = VT_I4;
+    args[2].lVal = 0x2;  // NWMF_USERINITED
+    args[3].vt = VT_BYREF | VT_BOOL;
+    args[3].pboolVal = &cancel;
+    args[4].vt = VT_BYREF | VT_DISPATCH;
+    args[4].ppdispVal = &newWindow;
+    RaiseThroughSink(view, DISPID_NEWWINDOW3, args);
+    SysFreeString(args[0].bstrVal);
+    SysFreeString(args[1].bstrVal);
+    return cancel == VARIANT_TRUE;
+}
+
 namespace {
 UnitRef waitedView;
 std::string waitedAddress;

@@ -25,6 +25,9 @@ void ReportTitle(UnitRef view, const std::wstring& title);
 void ReportStatusText(UnitRef view, const std::wstring& text);
 // Raises NewWindow2 through the view's sink; returns whether the window was cancelled.
 bool RequestNewWindow(UnitRef view);
+// Raises NewWindow3 with the address the new window is to open; returns whether the
+// window was cancelled.
+bool RequestNewWindow3(UnitRef view, const std::wstring& url, const std::wstring& context = L"");
 
 // Navigates the view and waits until it reports address (at most ms milliseconds).
 bool NavigateAndWait(UnitRef view, const std::string& address, DWORD ms = 3000);

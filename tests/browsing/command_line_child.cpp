@@ -63,6 +63,13 @@ void RecordSetOptionCalls()
     }
 }
 
+HANDLE siteRequest = nullptr;
+
+bool SiteWasRequested()
+{
+    return WaitForSingleObject(siteRequest, 0) == WAIT_OBJECT_0;
+}
+
 bool ViewHasAnAddress()
 {
     return !ReadUnitText(BrowserForm_WebView, UnitProperty::Address).empty();
@@ -96,8 +103,16 @@ int main()
     RecordSetOptionCalls();
     LoadBrowsingForms();
     PumpFor(3000, ViewHasAnAddress);
-    // Let the view's own request reach the server before the process ends.
-    PumpFor(700);
+    // Where the test waits for the site, the process stays until the view's request has
+    // reached it; otherwise a short while, for a request nobody counts.
+    char eventName[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("KESTOW_TEST_SITE_EVENT", eventName, MAX_PATH)) {
+        siteRequest = OpenEventA(SYNCHRONIZE, FALSE, eventName);
+        bool requested = siteRequest && PumpFor(20000, SiteWasRequested);
+        printf("site-requested=%d\n", requested ? 1 : 0);
+    } else {
+        PumpFor(700);
+    }
     printf("box=%s\n", ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content).c_str());
     printf("proxy=%s\n", ProxyAddress.c_str());
     printf("views=%d\n", (int)TabWebViews.size());

@@ -92,10 +92,20 @@ std::string OptionFor(const std::string& proxy)
     return "ftp= " + proxy + ";http= " + proxy + ";https= " + proxy + ";socks= " + proxy;
 }
 
+// A child told to wait for the site (KESTOW_TEST_SITE_EVENT) stays until this event is
+// set, that is until the site has seen its request: a loaded machine can take seconds
+// before the first tab's request leaves, and a child gone before then sends nothing.
+const char SITE_EVENT_NAME[] = "Local\\KestowCommandLineTestSiteRequest";
+
 TEST(CommandLineTest, AddressesProxiesAndTheHomePage)
 {
+    // Lives through every case however slow the machine; it still stops with the test.
     TestHttpServer site(
-        {{"/", {200, "text/html", "<html><body>site</body></html>"}}, {"/a%20b", {200, "text/html", "<html></html>"}}});
+        {{"/", {200, "text/html", "<html><body>site</body></html>"}}, {"/a%20b", {200, "text/html", "<html></html>"}}},
+        400, 600000);
+    HANDLE siteRequest = CreateEventA(nullptr, TRUE, FALSE, SITE_EVENT_NAME);
+    ASSERT_TRUE(siteRequest != nullptr);
+    site.SignalEachRequest(siteRequest);
     std::string siteRoot = site.Url("/");
     const std::string proxy = "127.0.0.1:8080";
     struct Case {
@@ -108,7 +118,7 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage)
     const Case cases[] = {
         {"no arguments", "", HOME_PAGE_LITERAL, "", false},
         {"an address", siteRoot, siteRoot, "", false},
-        {"an address in capitals is a proxy", "HTTP://127.0.0.1:9/", HOME_PAGE_LITERAL, "HTTP://127.0.0.1:9/", true},
+        {"an address in capitals", "HTTP://127.0.0.1:9/", "HTTP://127.0.0.1:9/", "", false},
         {"a proxy alone", proxy, HOME_PAGE_LITERAL, proxy, true},
         {"a proxy and a bare host", proxy + " localhost", "http://localhost", proxy, true},
         {"a proxy, an address and more", proxy + " http://127.0.0.1:9/x third fourth", "http://127.0.0.1:9/x", proxy,
@@ -122,7 +132,14 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.arguments);
+        bool opensSite = c.box == siteRoot;
+        ResetEvent(siteRequest);
+        SetEnvironmentVariableA("KESTOW_TEST_SITE_EVENT", opensSite ? SITE_EVENT_NAME : nullptr);
         std::map<std::string, std::string> out = RunChild(c.arguments);
+        SetEnvironmentVariableA("KESTOW_TEST_SITE_EVENT", nullptr);
+        if (opensSite) {
+            EXPECT_EQ(out["site-requested"], "1");
+        }
         ASSERT_TRUE(out.count("box")) << "the child printed nothing";
         EXPECT_EQ(out["box"], c.box);
         EXPECT_EQ(out["proxy"], c.proxy);
@@ -152,6 +169,8 @@ TEST(CommandLineTest, AddressesProxiesAndTheHomePage)
     for (const std::string& path : site.RequestedPaths())
         rootRequests += path == "/";
     EXPECT_GE(rootRequests, 3);
+    site.SignalEachRequest(nullptr);
+    CloseHandle(siteRequest);
 }
 
 }  // namespace

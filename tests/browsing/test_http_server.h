@@ -72,6 +72,8 @@ public:
         return requested;
     }
     int RequestCount() const { return (int)RequestedPaths().size(); }
+    // Sets event (borrowed) each time a request has been recorded.
+    void SignalEachRequest(HANDLE event) { requestEvent = event; }
 
 private:
     bool ShouldStop() const { return stopping || GetTickCount() - started > lifetimeMs; }
@@ -127,6 +129,8 @@ private:
             std::lock_guard<std::mutex> lock(mutex);
             requested.push_back(path);
         }
+        if (HANDLE event = requestEvent.load())
+            SetEvent(event);
         auto found = routes.find(path);
         Route route;
         if (found != routes.end()) {
@@ -199,6 +203,7 @@ private:
     std::thread worker;
     mutable std::mutex mutex;
     std::vector<std::string> requested;
+    std::atomic<HANDLE> requestEvent{nullptr};
 };
 
 // A port on 127.0.0.1 where nothing listens, held for the object's life so that no one
