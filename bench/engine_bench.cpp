@@ -50,18 +50,11 @@ public:
     int OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM, int windowIndex, int elementIndex, int present) override
     {
         if (msg == WM_PAINT) {
-            RestoreElementBackground(windowIndex, elementIndex, Rect(), fadeAlpha, present);
-            DrawRoundRect(GetWindowRecord(windowIndex)->composeGraphics, Rect(), 6.0f, 0x50FFFFFF, 0x80000000);
-            fadeAlpha = 51;
-            PresentElement(windowIndex, elementIndex, Rect(), present);
+            PaintInPlace(windowIndex, elementIndex, present, fadeAlpha, 51, [](GpGraphics* graphics, RectF rect) {
+                DrawRoundRect(graphics, rect, 6.0f, 0x50FFFFFF, 0x80000000);
+            });
         } else if (msg == WM_TIMER) {
-            if (fadeAlpha >= 255) {
-                KillTimer(hwnd, wParam);
-                fadeAlpha = 0;
-            } else {
-                fadeAlpha += FADE_ALPHA_STEP;
-                PresentRect(windowIndex, Rect(), fadeAlpha);
-            }
+            StepFade(hwnd, wParam, windowIndex, fadeAlpha);
         }
         return 0;
     }

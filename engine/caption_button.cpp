@@ -44,17 +44,31 @@ int UiCaptionButton::Create(HWND host, int x, int y, int width, int height, int 
     return Id();
 }
 
+RectF ClipCellToSprite(const RectF& cell, int spriteHeight, RectF& dest)
+{
+    RectF source = cell;
+    const double bottom = double(cell.y) + cell.height;
+    if (cell.height > 0 && bottom > spriteHeight) {
+        // Rows below the strip do not exist: the cell keeps its scale and the element's
+        // last rows show what lies under it, as a transparent row of the strip would.
+        const double kept = spriteHeight > cell.y ? spriteHeight - double(cell.y) : 0;
+        dest.height = float(double(dest.height) * kept / cell.height);
+        source.height = float(kept);
+    }
+    return source;
+}
+
 void UiCaptionButton::DrawCell(HWND hwnd, CaptionCell cell, int startAlpha, int windowIndex, int elementIndex,
                                int present)
 {
-    const RectF rect = Rect();
-    RestoreElementBackground(windowIndex, elementIndex, rect, fadeAlpha_, present);
-    WindowRecord* window = GetWindowRecord(windowIndex);
-    if (window && CaptionSprite.Handle())
-        DrawImageRectF(window->composeGraphics, CaptionSprite.Handle(), rect,
-                       CaptionSpriteCell(buttonKind_, cell, IsZoomed(hwnd) != FALSE));
-    fadeAlpha_ = startAlpha;
-    PresentElement(windowIndex, elementIndex, rect, present);
+    PaintInPlace(windowIndex, elementIndex, present, fadeAlpha_, startAlpha, [&](GpGraphics* graphics, RectF rect) {
+        if (!CaptionSprite.Handle())
+            return;
+        const RectF source = ClipCellToSprite(CaptionSpriteCell(buttonKind_, cell, IsZoomed(hwnd) != FALSE),
+                                              CaptionSprite.Height(), rect);
+        if (source.height > 0)
+            DrawImageRectF(graphics, CaptionSprite.Handle(), rect, source);
+    });
 }
 
 int UiCaptionButton::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int windowIndex, int elementIndex,
@@ -63,13 +77,7 @@ int UiCaptionButton::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     UiWindow* window = GetWindowOwner(windowIndex);
     switch (msg) {
     case WM_TIMER:
-        if (fadeAlpha_ >= 255) {
-            fadeAlpha_ = 0;
-            KillTimer(hwnd, wParam);
-        } else {
-            fadeAlpha_ += FADE_ALPHA_STEP;
-            PresentRect(windowIndex, Rect(), fadeAlpha_);
-        }
+        StepFade(hwnd, wParam, windowIndex, fadeAlpha_);
         break;
     case UIM_CLICK:
         if (Disabled() == 0) {

@@ -24,6 +24,10 @@ enum CaptionCell { CAPTION_CELL_NORMAL = 0, CAPTION_CELL_HOVER = 1, CAPTION_CELL
 // of the maximise button. An empty rectangle for a kind that has no cells.
 RectF CaptionSpriteCell(int buttonKind, CaptionCell cell, bool zoomed);
 
+// The part of a sprite cell that lies inside a sprite spriteHeight pixels high; dest
+// shrinks with it so that the cell keeps its scale.
+RectF ClipCellToSprite(const RectF& cell, int spriteHeight, RectF& dest);
+
 class UiCaptionButton : public UiElement {
 public:
     int OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int windowIndex, int elementIndex,

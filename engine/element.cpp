@@ -1,6 +1,7 @@
 #include "engine/element.h"
 
 #include "engine/repaint.h"
+#include "engine/window_registry.h"
 #include "engine/ui_window.h"
 
 UiElement::~UiElement()
@@ -285,4 +286,28 @@ void UiElement::ShowTip(const char* text)
     toolText_ = text;
     toolInfo_.lpszText = &toolText_[0];
     SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+}
+
+void UiElement::PaintInPlace(int windowIndex, int elementIndex, int present, int& fadeAlpha, int startAlpha,
+                             const std::function<void(GpGraphics*, const RectF&)>& draw, Presentation presentation)
+{
+    const RectF rect = rect_;
+    RestoreElementBackground(windowIndex, elementIndex, rect, fadeAlpha, present);
+    fadeAlpha = startAlpha;
+    WindowRecord* window = GetWindowRecord(windowIndex);
+    if (window && window->composeGraphics)
+        draw(window->composeGraphics, rect);
+    PresentElement(windowIndex, elementIndex, rect, present, presentation == Presentation::Immediate,
+                   presentation == Presentation::Deferred);
+}
+
+void UiElement::StepFade(HWND hwnd, UINT_PTR timerId, int windowIndex, int& fadeAlpha)
+{
+    if (fadeAlpha >= 255) {
+        KillTimer(hwnd, timerId);
+        fadeAlpha = 0;
+        return;
+    }
+    fadeAlpha += FADE_ALPHA_STEP;
+    PresentRect(windowIndex, rect_, fadeAlpha);
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdiplus_api.h"
+
 #include "engine/geometry.h"
 #include "engine/window_registry.h"
 #include "platform/types.h"
@@ -84,6 +86,24 @@ public:
     // The record this element holds in its window, or null.
     ElementRecord* Record() const;
     int ElementIndex() const;
+
+protected:
+    // How a freshly drawn look reaches the screen (with present 1).
+    enum class Presentation {
+        Fade,       // faded in on the element timer when the window has element fades
+        Immediate,  // at once, at full strength
+        Deferred,   // not at all: the caller presents
+    };
+    // The element sequence every look goes through: what lies under the element is
+    // restored (finishing a fade still running from fadeAlpha), fadeAlpha becomes the
+    // look's startAlpha, draw puts the look into the compose buffer, and the area is
+    // presented. With present 0 only draw runs, into a compose buffer the caller prepared.
+    void PaintInPlace(int windowIndex, int elementIndex, int present, int& fadeAlpha, int startAlpha,
+                      const std::function<void(Gdiplus::GpGraphics* graphics, const RectF& rect)>& draw,
+                      Presentation presentation = Presentation::Fade);
+    // One tick of the element fade: the look is blended in one step further, and the tick
+    // after full strength stops the timer and ends the fade (fadeAlpha 0).
+    void StepFade(HWND hwnd, UINT_PTR timerId, int windowIndex, int& fadeAlpha);
 
 private:
     int disabled_ = 0;

@@ -1,13 +1,19 @@
 #include "engine/element_text.h"
 
-#include <string>
-
 #include "engine/drawing.h"
-#include "platform/handles.h"
+#include "engine/string_format.h"
 #include "engine/text_conversion.h"
+#include "engine/text_measure.h"
 #include "engine/window_registry.h"
+#include "platform/handles.h"
 
-#include "platform/gdiplus_api.h"
+RectF AlignedTextRect(const RectF& rect, int alignment, float measuredHeight)
+{
+    if (alignment <= 2)
+        return rect;
+    const int h = int(measuredHeight);
+    return MakeRectF(rect.x, double(rect.y) + (double(rect.height) - h) / 2, rect.width, h);
+}
 
 void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, GpFont* font, Argb textColor,
                      int alignment, int trimming, int hotkeyPrefix, int flags, int effect,
@@ -16,46 +22,91 @@ void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, 
     if (!graphics || !font || text.empty())
         return;
     const std::wstring wide = TextToWide(text);
-    UniqueStringFormat format;
-    if (GdipStringFormatGetGenericTypographic(format.put()) != Ok)
-        return;
-    // The generic format is shared; a clone may be changed freely.
-    UniqueStringFormat own;
-    if (GdipCloneStringFormat(format.get(), own.put()) != Ok)
-        return;
-    GdipSetStringFormatAlign(own.get(), StringAlignment(alignment > 2 ? alignment - 3 : alignment));
-    GdipSetStringFormatTrimming(own.get(), StringTrimming(trimming));
-    GdipSetStringFormatFlags(own.get(), flags);
-    GdipSetStringFormatHotkeyPrefix(own.get(), hotkeyPrefix);
-    Gdiplus::RectF layout(rect.x, rect.y, rect.width, rect.height);
+    UiStringFormat format;
+    format.InitGenericTypographic();
+    format.SetAlign(alignment > 2 ? alignment - 3 : alignment);
+    format.SetTrimming(trimming);
+    format.SetFlags(flags);
+    format.SetHotkeyPrefix(hotkeyPrefix);
+    RectF layout = rect;
     if (alignment > 2) {
-        Gdiplus::RectF unlimited(0, 0, 0, 0), bounds;
-        if (GdipMeasureString(graphics, wide.c_str(), int(wide.size()), font, &unlimited, own.get(), &bounds, nullptr,
-                              nullptr) == Ok) {
-            const int h = int(bounds.Height);
-            layout.Y = float(double(rect.y) + (double(rect.height) - h) / 2);
-            layout.Height = float(h);
-        }
+        // A failed measurement centres with height 0: the text's top on the middle line.
+        RectF bounds{};
+        MeasureText(graphics, wide, font, format.Handle(), RectF{}, bounds);
+        layout = AlignedTextRect(rect, alignment, bounds.height);
     }
-    if (effect == TEXT_EFFECT_SHADOW_UP_LEFT || effect == TEXT_EFFECT_SHADOW_DOWN_RIGHT || effect == TEXT_EFFECT_GLOW) {
+    if (effect != TEXT_EFFECT_NONE) {
         const Argb colour = effectColor && *effectColor != Argb(-1)
             ? *effectColor
             : (IsDarkColor(textColor) ? ColorToArgb(0xFFFFFF, 90) : ColorToArgb(0, 70));
-        UniqueBrush shadow = CreateSolidBrushArgb(colour);
-        const float offset = effect == TEXT_EFFECT_SHADOW_UP_LEFT ? -1.0f : 1.0f;
-        if (effect == TEXT_EFFECT_GLOW) {
-            for (float dx : {-1.0f, 1.0f})
-                for (float dy : {-1.0f, 1.0f}) {
-                    Gdiplus::RectF moved(layout.X + dx, layout.Y + dy, layout.Width, layout.Height);
-                    GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &moved, own.get(), shadow.get());
-                }
-        } else {
-            Gdiplus::RectF moved(layout.X + offset, layout.Y + offset, layout.Width, layout.Height);
-            GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &moved, own.get(), shadow.get());
+        if (effect == TEXT_EFFECT_SHADOW_UP_LEFT || effect == TEXT_EFFECT_SHADOW_DOWN_RIGHT) {
+            UniqueBrush shadow = CreateSolidBrushArgb(colour);
+            RectF moved = layout;
+            const double offset = effect == TEXT_EFFECT_SHADOW_UP_LEFT ? -1 : 1;
+            AdjustRectF(moved, offset, offset);
+            Gdiplus::RectF area(moved.x, moved.y, moved.width, moved.height);
+            GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &area, format.Handle(), shadow.get());
+        } else if (effect == TEXT_EFFECT_GLOW) {
+            DrawGlowText(layout, graphics, wide, format.Handle(), font, colour);
         }
     }
     UniqueBrush brush = CreateSolidBrushArgb(textColor);
-    GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &layout, own.get(), brush.get());
+    Gdiplus::RectF area(layout.x, layout.y, layout.width, layout.height);
+    GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &area, format.Handle(), brush.get());
+}
+
+GlowGeometry GlowGeometryFor(const RectF& rect)
+{
+    GlowGeometry g{};
+    g.textWidth = int(double(rect.width) + 2);
+    g.textHeight = int(double(rect.height) + 2);
+    g.smallWidth = int((double(rect.width) + 2) / 3);
+    g.smallHeight = int((double(rect.height) + 2) / 3);
+    g.stretched = MakeRectF(double(rect.x) - 2, double(rect.y) - 2, double(rect.width) + 2, double(rect.height) + 3);
+    return g;
+}
+
+void DrawGlowText(const RectF& rect, GpGraphics* graphics, const std::wstring& text, GpStringFormat* format,
+                  GpFont* font, Argb glowColor)
+{
+    const GlowGeometry g = GlowGeometryFor(rect);
+    // A rectangle under a pixel leaves no small bitmap, which GDI+ refuses: no glow.
+    if (!graphics || g.smallWidth < 1 || g.smallHeight < 1 || g.textWidth < 1 || g.textHeight < 1)
+        return;
+    GpBitmap* textBitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(g.textWidth, g.textHeight, 0, PixelFormat32bppARGB, nullptr, &textBitmap) != Ok)
+        return;
+    UniqueGpImage textImage(textBitmap);
+    {
+        UniqueGraphics textGraphics;
+        if (GdipGetImageGraphicsContext(textBitmap, textGraphics.put()) != Ok)
+            return;
+        GdipSetSmoothingMode(textGraphics.get(), SmoothingModeAntiAlias);
+        GdipSetTextRenderingHint(textGraphics.get(), TextRenderingHintAntiAliasGridFit);
+        UniqueBrush brush = CreateSolidBrushArgb(glowColor);
+        const float w = float(double(rect.width) + 2), h = float(double(rect.height) + 2);
+        for (const POINT& at : {POINT{1, 1}, POINT{1, 2}, POINT{2, 1}, POINT{2, 2}}) {
+            Gdiplus::RectF area(float(at.x), float(at.y), w, h);
+            GdipDrawString(textGraphics.get(), text.c_str(), -1, font, &area, format, brush.get());
+        }
+    }
+    GpBitmap* smallBitmap = nullptr;
+    if (GdipCreateBitmapFromScan0(g.smallWidth, g.smallHeight, 0, PixelFormat32bppARGB, nullptr, &smallBitmap) != Ok)
+        return;
+    UniqueGpImage smallImage(smallBitmap);
+    {
+        UniqueGraphics smallGraphics;
+        if (GdipGetImageGraphicsContext(smallBitmap, smallGraphics.put()) != Ok)
+            return;
+        GdipSetSmoothingMode(smallGraphics.get(), SmoothingModeAntiAlias);
+        GdipSetCompositingQuality(smallGraphics.get(), Gdiplus::CompositingQualityGammaCorrected);
+        GdipSetInterpolationMode(smallGraphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
+        GdipDrawImageRectRect(smallGraphics.get(), textBitmap, 0, 0, float(g.smallWidth), float(g.smallHeight), 0, 0,
+                              float(g.textWidth), float(g.textHeight), UnitPixel, nullptr, nullptr, nullptr);
+    }
+    // The blur comes only from the shrinking and the stretching back.
+    GdipDrawImageRectRect(graphics, smallBitmap, g.stretched.x, g.stretched.y, g.stretched.width, g.stretched.height, 0,
+                          0, float(g.smallWidth), float(g.smallHeight), UnitPixel, nullptr, nullptr, nullptr);
 }
 
 bool IsBackgroundDark(int windowIndex, const RectF& rect)
@@ -64,13 +115,11 @@ bool IsBackgroundDark(int windowIndex, const RectF& rect)
     if (!window || !window->backgroundDc)
         return false;
     const int y = int(double(rect.y) + double(rect.height) / 2);
-    int dark = 0, samples = 0;
-    for (int x = int(rect.x); x < int(double(rect.x) + rect.width); x += 4) {
+    int dark = 0;
+    for (double share : {0.2, 0.5, 0.8}) {
+        const int x = int(double(rect.x) + double(rect.width) * share);
         const COLORREF pixel = GetPixel(window->backgroundDc, x, y);
-        if (pixel == CLR_INVALID)
-            continue;
-        ++samples;
-        dark += IsDarkColor(pixel) ? 1 : 0;
+        dark += IsDarkColor(ColorToArgb(pixel, 255)) ? 1 : 0;
     }
-    return samples > 0 && dark * 2 > samples;
+    return dark > 2;
 }

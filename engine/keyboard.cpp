@@ -17,29 +17,36 @@ int UiWindow::OnKeyDown(HWND hwnd, int key, LPARAM lParam)
     ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
     if (!focused)
         return 0;
-    const int index = focusedIndex;
+    const int id = focused->id;
     if (keyDownHook) {
-        const int r = keyDownHook(hwnd, focused->id, key, lParam);
-        if (r != -1)
+        const KeyHook hook = keyDownHook;
+        const int r = hook(hwnd, id, key, lParam);
+        if (r != -1 || !StillSkins(hwnd))
             return r;
-        focused = GetElementRecord(windowIndex, index);
-        if (!focused)
-            return 0;
     }
+    // Hooks, clicks and the element's own handling may remove elements: follow the id.
+    auto index = [&] { return FindElementIndex(windowIndex, id); };
+    focused = GetElementRecord(windowIndex, index());
+    if (!focused)
+        return 0;
     if (focused->kind == ELEMENT_KIND_EDIT) {
         if (CtrlHeld() && (key == 'A' || key == 'C' || key == 'V' || key == 'X'))
-            DispatchElementMessage(windowIndex, index, hwnd, WM_CHAR, key, UI_INPUT_MARK, 1);
-        if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE)
-            DispatchElementMessage(windowIndex, index, hwnd, WM_CHAR, key, UI_INPUT_MARK, 1);
+            DispatchElementMessage(windowIndex, index(), hwnd, WM_CHAR, key, UI_INPUT_MARK, 1);
+        if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE) {
+            if (!StillSkins(hwnd))
+                return 0;
+            DispatchElementMessage(windowIndex, index(), hwnd, WM_CHAR, key, UI_INPUT_MARK, 1);
+        }
     } else if (key == VK_TAB && CtrlHeld() && focused->kind == ELEMENT_KIND_CTRL_TAB) {
-        DispatchElementMessage(windowIndex, index, hwnd, UIM_CTRL_TAB, 0, 0, 1);
-    } else if ((key == VK_RETURN || key == VK_SPACE) && (focused->visible & 1) && focused->object &&
+        DispatchElementMessage(windowIndex, index(), hwnd, UIM_CTRL_TAB, 0, 0, 1);
+    } else if ((key == VK_RETURN || key == VK_SPACE) && IsShown(focused) && focused->object &&
                !focused->object->Disabled()) {
-        DispatchElementMessage(windowIndex, index, hwnd, UIM_CLICK, 0, 0, 1);
-        RaiseElementEvent(onClick, hwnd, index);
-        DispatchElementMessage(windowIndex, index, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 1);
+        if (!ClickElement(hwnd, index(), ClickSource::Key))
+            return 0;
     }
-    return DispatchElementMessage(windowIndex, index, hwnd, WM_KEYDOWN, key, lParam, 1);
+    if (!StillSkins(hwnd))
+        return 0;
+    return DispatchElementMessage(windowIndex, index(), hwnd, WM_KEYDOWN, key, lParam, 1);
 }
 
 void UiWindow::OnKeyUp(HWND hwnd, int key, LPARAM lParam)
@@ -56,39 +63,25 @@ void UiWindow::OnKeyUp(HWND hwnd, int key, LPARAM lParam)
         for (int step = 1; step <= count; ++step) {
             const int candidate = old == 0 ? step : (old - 1 + step) % count + 1;
             const ElementRecord& e = record->elements[size_t(candidate) - 1];
-            if ((e.visible & 1) && e.object && !e.object->Disabled() && e.focusable &&
+            if (IsShown(&e) && e.object && !e.object->Disabled() && e.focusable &&
                 e.kind != ELEMENT_KIND_CAPTION_BUTTON && !(iconElement.Id() != 0 && e.id == iconElement.Id())) {
                 next = candidate;
                 break;
             }
         }
-        ElementRecord* oldRecord = GetElementRecord(windowIndex, old);
-        if (oldRecord && (oldRecord->visible & 1)) {
-            DispatchElementMessage(windowIndex, old, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-            RaiseElementEvent(onBlur, hwnd, old);
-        }
-        if (next == 0) {
-            focusedIndex = 0;
-            return;
-        }
-        focusedIndex = next;
-        focusCueVisible = 1;
-        DispatchElementMessage(windowIndex, next, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 1);
-        RaiseElementEvent(onFocus, hwnd, next);
-        HWND focus = GetFocus();
-        if (focus != hwnd) {
-            if (focus)
-                SendMessageA(focus, WM_KILLFOCUS, 0, 0);
-            SetFocus(hwnd);
-        }
+        MoveFocus(hwnd, next, FocusReason::Tab);
         return;
     }
     ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
     if (!focused)
         return;
-    if (keyUpHook && keyUpHook(hwnd, focused->id, key, lParam) != -1)
-        return;
-    DispatchElementMessage(windowIndex, focusedIndex, hwnd, WM_KEYUP, key, lParam, 1);
+    const int id = focused->id;
+    if (keyUpHook) {
+        const KeyHook hook = keyUpHook;
+        if (hook(hwnd, id, key, lParam) != -1 || !StillSkins(hwnd))
+            return;
+    }
+    DispatchElementMessage(windowIndex, FindElementIndex(windowIndex, id), hwnd, WM_KEYUP, key, lParam, 1);
 }
 
 int UiWindow::OnChar(HWND hwnd, int ch, LPARAM lParam)
@@ -96,12 +89,14 @@ int UiWindow::OnChar(HWND hwnd, int ch, LPARAM lParam)
     ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
     if (!focused)
         return 0;
+    const int id = focused->id;
     if (charHook) {
-        const int r = charHook(hwnd, focused->id, ch, lParam);
-        if (r != -1)
+        const KeyHook hook = charHook;
+        const int r = hook(hwnd, id, ch, lParam);
+        if (r != -1 || !StillSkins(hwnd))
             return r;
     }
-    return DispatchElementMessage(windowIndex, focusedIndex, hwnd, WM_CHAR, ch, lParam, 1);
+    return DispatchElementMessage(windowIndex, FindElementIndex(windowIndex, id), hwnd, WM_CHAR, ch, lParam, 1);
 }
 
 void UiWindow::OnSysKeyDown(HWND hwnd, int vk)
@@ -113,11 +108,9 @@ void UiWindow::OnSysKeyDown(HWND hwnd, int vk)
             continue;
         const int index = FindElementIndex(windowIndex, entry.elementId);
         ElementRecord* record = GetElementRecord(windowIndex, index);
-        if (!record || !(record->visible & 1) || !record->object || record->object->Disabled())
+        if (!IsShown(record) || !record->object || record->object->Disabled())
             continue;
-        DispatchElementMessage(windowIndex, index, hwnd, UIM_CLICK, 0, 0, 1);
-        RaiseElementEvent(onClick, hwnd, index);
-        DispatchElementMessage(windowIndex, index, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 1);
+        ClickElement(hwnd, index, ClickSource::Key);
         return;
     }
 }

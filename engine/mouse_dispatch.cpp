@@ -11,23 +11,13 @@ int HitTestElement(int windowIndex, LPARAM lParam, int* elementId)
     const int x = LParamX(lParam), y = LParamY(lParam);
     for (int n = int(record->elements.size()); n >= 1; --n) {
         const ElementRecord& e = record->elements[size_t(n) - 1];
-        if ((e.visible & 1) && RectFContains(e.rect, x, y)) {
+        if (IsShown(&e) && RectFContains(e.rect, x, y)) {
             if (elementId)
                 *elementId = e.id;
             return n;
         }
     }
     return 0;
-}
-
-void MoveSystemFocusTo(HWND hwnd)
-{
-    HWND focus = GetFocus();
-    if (focus == hwnd)
-        return;
-    if (focus)
-        SendMessageA(focus, WM_KILLFOCUS, 0, 0);
-    SetFocus(hwnd);
 }
 
 struct Zone {
@@ -91,64 +81,69 @@ void UiWindow::DispatchMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     if (mouseCaptured) {
         const int pressed = pressedIndex;
         DispatchElementMessage(windowIndex, pressed, hwnd, msg, wParam, lParam, 1);
+        if (!StillSkins(hwnd))
+            return;
         if (msg == WM_LBUTTONUP) {
             // The press ends before the capture goes, so the capture change it causes is
             // not taken for an interrupted press.
             mouseCaptured = 0;
             pressedIndex = 0;
             ReleaseCapture();
-            int releasedId = 0;
-            const int released = HitTestElement(windowIndex, lParam, &releasedId);
+            const int released = HitTestElement(windowIndex, lParam, nullptr);
             if (elementIndex)
                 *elementIndex = released;
-            if (released != 0 && released == pressed) {
-                DispatchElementMessage(windowIndex, pressed, hwnd, UIM_CLICK, 0, 0, 1);
-                if (iconElement.Id() != 0 && releasedId == iconElement.Id())
-                    OpenSystemMenu(hwnd, lParam);
-                RaiseElementEvent(onClick, hwnd, pressed);
-            }
+            if (released != 0 && released == pressed && !ClickElement(hwnd, pressed, ClickSource::Mouse, lParam) &&
+                elementIndex)
+                *elementIndex = 0;
         }
         return;
     }
     const int i = HitTestElement(windowIndex, lParam, nullptr);
     if (elementIndex)
         *elementIndex = i;
-    if (i != hoveredIndex && hoveredIndex != 0) {
-        ElementRecord* hovered = GetElementRecord(windowIndex, hoveredIndex);
-        if (hovered && (hovered->visible & 1)) {
-            const int left = hoveredIndex;
-            DispatchElementMessage(windowIndex, left, hwnd, WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
-            RaiseElementEvent(onMouseLeave, hwnd, left);
-        }
+    // From here on the element is followed by its id: callbacks may remove elements.
+    const ElementRecord* hit = GetElementRecord(windowIndex, i);
+    const int hitId = hit ? hit->id : 0;
+    auto gone = [&] {
+        if (elementIndex)
+            *elementIndex = 0;
+    };
+    if (i != hoveredIndex && hoveredIndex != 0 && IsShown(GetElementRecord(windowIndex, hoveredIndex))) {
+        const int left = hoveredIndex;
+        DispatchElementMessage(windowIndex, left, hwnd, WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
+        if (!StillSkins(hwnd) || !RaiseElementEvent(onMouseLeave, hwnd, left))
+            return gone();
     }
-    if (i > 0) {
-        ElementRecord* record = GetElementRecord(windowIndex, i);
-        if (msg == WM_LBUTTONDOWN && record && record->focusable && record->object && !record->object->Disabled()) {
-            focusCueVisible = 0;
+    int index = FindElementIndex(windowIndex, hitId);
+    if (elementIndex)
+        *elementIndex = index;
+    if (index > 0) {
+        ElementRecord* record = GetElementRecord(windowIndex, index);
+        if (msg == WM_LBUTTONDOWN && record->focusable && record->object && !record->object->Disabled()) {
             mouseCaptured = 1;
-            pressedIndex = i;
+            pressedIndex = index;
             SetCapture(hwnd);
-            const int old = focusedIndex;
-            focusedIndex = i;
-            ElementRecord* oldRecord = GetElementRecord(windowIndex, old);
-            if (old != 0 && old != i && oldRecord && (oldRecord->visible & 1)) {
-                DispatchElementMessage(windowIndex, old, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-                RaiseElementEvent(onBlur, hwnd, old);
-            }
-            RaiseElementEvent(onFocus, hwnd, i);
-            MoveSystemFocusTo(hwnd);
+            if (!MoveFocus(hwnd, index, FocusReason::Press))
+                return gone();
         } else if (msg == WM_LBUTTONDOWN && !(dragFlags & 1)) {
             SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            if (!StillSkins(hwnd))
+                return gone();
         }
-        DispatchElementMessage(windowIndex, i, hwnd, msg, wParam, lParam, 1);
-        record = GetElementRecord(windowIndex, i);
+        index = FindElementIndex(windowIndex, hitId);
+        DispatchElementMessage(windowIndex, index, hwnd, msg, wParam, lParam, 1);
+        if (!StillSkins(hwnd))
+            return gone();
+        index = FindElementIndex(windowIndex, hitId);
+        record = GetElementRecord(windowIndex, index);
         if (record && record->object) {
             const int cursor = record->object->Cursor();
             if (cursor != CURSOR_DEFAULT && cursor != 0)
                 SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(cursor)));
             if (msg == WM_MOUSEMOVE && i != hoveredIndex) {
-                RaiseElementEvent(onMouseEnter, hwnd, i);
-                record = GetElementRecord(windowIndex, i);
+                if (!RaiseElementEvent(onMouseEnter, hwnd, index))
+                    return gone();
+                record = GetElementRecord(windowIndex, FindElementIndex(windowIndex, hitId));
                 if (record && record->object) {
                     const Text tip = record->object->TipText();
                     if (!tip.empty())
@@ -156,19 +151,21 @@ void UiWindow::DispatchMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
                 }
             }
         }
+        if (elementIndex)
+            *elementIndex = FindElementIndex(windowIndex, hitId);
     } else if (msg == WM_LBUTTONDOWN) {
         MoveSystemFocusTo(hwnd);
-        ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
-        if (focused && focused->kind == ELEMENT_KIND_BLUR_ON_BACKGROUND) {
-            const int old = focusedIndex;
-            DispatchElementMessage(windowIndex, old, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-            RaiseElementEvent(onBlur, hwnd, old);
-            focusedIndex = 0;
-        }
-        if (!(dragFlags & 1))
+        const ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
+        if (focused && focused->kind == ELEMENT_KIND_BLUR_ON_BACKGROUND &&
+            !MoveFocus(hwnd, 0, FocusReason::BackgroundPress))
+            return;
+        if (!(dragFlags & 1)) {
             SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            if (!StillSkins(hwnd))
+                return;
+        }
     }
-    hoveredIndex = i;
+    hoveredIndex = FindElementIndex(windowIndex, hitId);
 }
 
 void UiWindow::OnMouseWheel(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -12,6 +12,29 @@
 
 constexpr Argb BUTTON_DEFAULT_TEXT_COLOUR = 0xD2000000;
 
+// One look of a push button: the outer and inner outline and a vertical fill, each colour
+// with its alpha, and the fade alpha the look starts from.
+struct ButtonLook {
+    COLORREF outer;
+    int outerAlpha;
+    COLORREF inner;
+    int innerAlpha;
+    COLORREF fill;
+    int fillAlphaTop;
+    int fillAlphaBottom;
+};
+extern const ButtonLook BUTTON_LOOK_DISABLED, BUTTON_LOOK_CHECKED, BUTTON_LOOK_UNCHECKED, BUTTON_LOOK_HOVER,
+    BUTTON_LOOK_PRESSED;
+
+// Where the picture and the text go in a button's rectangle (L, T, W, H its integer
+// position and size, iw and ih the picture's first size); pressed moves both by (1, 1).
+struct ButtonLayout {
+    RectF imageRect;
+    RectF textRect;
+};
+ButtonLayout LayoutButton(const RectF& rect, bool hasImage, bool imageAbove, int imageWidth, int imageHeight,
+                          bool pressed);
+
 class UiButton : public UiElement {
 public:
     UiButton() = default;
@@ -42,8 +65,11 @@ public:
     int FadeAlpha() const { return fadeAlpha_; }
     UiImage& Image() { return image_; }
 
+    UINT LastDrawnMessage() const { return lastDrawnMessage_; }
+
 private:
     void ReleaseFont();
+    void DrawLook(HWND hwnd, UINT msg, int windowIndex, int elementIndex, int present);
 
     UINT lastDrawnMessage_ = 0;
     UiImage image_;

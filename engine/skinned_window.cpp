@@ -1,16 +1,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "engine/caption_layout.h"
 #include "engine/engine_startup.h"
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
 
 namespace {
-
-constexpr int CLOSE_BUTTON_WIDTH = 39;
-constexpr int CAPTION_BUTTON_WIDTH = 28;
-constexpr int CAPTION_BUTTON_HEIGHT = 19;
 
 // The record points at the buffers the object owns; a rebuilt buffer has a new graphics.
 void SyncRecord(UiWindow& window, WindowRecord& record)
@@ -124,24 +121,16 @@ void UiWindow::Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha
     prevWndProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UiWindow::WndProc)));
     if (captionStyle != 0) {
-        const int m = FrameMargin(hwnd);
-        int x = int(size.cx - m - 3);
+        const std::vector<int> kinds = CaptionButtonKinds(captionStyle);
+        const CaptionRow row = CaptionRowLayout(size.cx, FrameMargin(hwnd), captionStyle, kinds);
         captionButtons.clear();
-        if (captionStyle & CAPTION_CLOSE) {
-            x -= CLOSE_BUTTON_WIDTH;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const RectF& r = row.buttons[i];
             captionButtons.push_back(std::make_unique<UiCaptionButton>());
-            captionButtons.back()->Create(hwnd, x, m + 1, CLOSE_BUTTON_WIDTH, CAPTION_BUTTON_HEIGHT, CAPTION_CLOSE);
-        }
-        for (int kind :
-             {CAPTION_MAXIMIZE, CAPTION_MINIMIZE, CAPTION_MENU, CAPTION_SKIN, CAPTION_FEEDBACK, CAPTION_SETTINGS}) {
-            if (!(captionStyle & kind))
-                continue;
-            x -= CAPTION_BUTTON_WIDTH;
-            captionButtons.push_back(std::make_unique<UiCaptionButton>());
-            captionButtons.back()->Create(hwnd, x, m + 1, CAPTION_BUTTON_WIDTH, CAPTION_BUTTON_HEIGHT, kind);
+            captionButtons.back()->Create(hwnd, int(r.x), int(r.y), int(r.width), int(r.height), kinds[i]);
         }
         if (captionStyle & CAPTION_ICON)
-            iconElement.Create(hwnd, m + 6, m + 6, 16, 16, ByteSet());
+            iconElement.Create(hwnd, int(row.icon.x), int(row.icon.y), 16, 16, ByteSet());
         systemMenu = GetSystemMenu(hwnd, FALSE);
     }
     Redraw();
@@ -224,14 +213,17 @@ void UiWindow::Destroy(HWND hwnd)
     prevWndProc = nullptr;
 }
 
-void UiWindow::RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const
+bool UiWindow::RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const
 {
     if (!event)
-        return;
+        return true;
     ElementRecord* record = GetElementRecord(windowIndex, elementIndex);
     if (!record)
-        return;
-    event(hwnd, record->id, record->object, record->kind);
+        return true;
+    // A copy: the callback may replace the very callback that is running.
+    const ElementEvent call = event;
+    call(hwnd, record->id, record->object, record->kind);
+    return StillSkins(hwnd);
 }
 
 void UiWindow::EndPress(HWND hwnd)

@@ -45,10 +45,40 @@ using SizeEvent = std::function<void(HWND hwnd, int width, int height)>;
 // -1 lets the engine go on; any other value ends its handling of the key and is returned.
 using KeyHook = std::function<int(HWND hwnd, int focusedElementId, int code, LPARAM lParam)>;
 
+// Why the engine focus moves; each reason has its own side effects (FocusEffectsFor).
+enum class FocusReason {
+    Press,            // a left press on an enabled, focusable element
+    Tab,              // Tab: to the next element that qualifies, or to none
+    Program,          // UiWindow::FocusElement
+    BackgroundPress,  // a press on the background blurs a blur-on-background element
+    SystemFocusLost,  // the window lost the system focus while it stays active
+};
+
+struct FocusEffects {
+    bool repaintOldWhenSame;  // the element losing the focus is repainted even when it also gains it
+    bool blurEvent;           // onBlur for the element that loses the focus
+    bool repaintNew;          // the element gaining the focus is repainted focused
+    bool focusEvent;          // onFocus for the element gaining the focus
+    int focusCue;             // focusCueVisible afterwards; -1 leaves it
+    bool systemFocus;         // the system keyboard focus moves to the window
+    bool hover;               // the element gaining the focus also counts as hovered
+};
+FocusEffects FocusEffectsFor(FocusReason reason);
+
+// How an element came to be clicked.
+enum class ClickSource {
+    Mouse,  // released over the element that held the press
+    Key,    // Enter, Space or its access key: repainted afterwards
+};
+
 struct AccessKeyEntry {
     uint8_t key = 0;
     int elementId = 0;
 };
+
+class UiWindow;
+// The UiWindow skinning hwnd, or null.
+UiWindow* FindUiWindow(HWND hwnd);
 
 class UiWindow {
 public:
@@ -122,7 +152,17 @@ public:
     HWND Hwnd() const;
     WindowRecord* Record() const;
     // Calls an element callback for element index i of this window, when both exist.
-    void RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const;
+    // False when the window is no longer skinned by this object afterwards (a callback may
+    // destroy it): the caller must then touch nothing of it.
+    bool RaiseElementEvent(const ElementEvent& event, HWND hwnd, int elementIndex) const;
+    // True while hwnd is skinned by this very object; safe after a callback ran.
+    bool StillSkins(HWND hwnd) const { return IsWindow(hwnd) && FindUiWindow(hwnd) == this; }
+    // The one way the engine focus moves: to newIndex (0 for none), with the side effects
+    // of reason. False when a callback on the way took the window's skin away.
+    bool MoveFocus(HWND hwnd, int newIndex, FocusReason reason);
+    // The one way an element is clicked: UIM_CLICK, the system menu for the icon element
+    // (mouse), onClick, and for keys a repaint. False as for MoveFocus.
+    bool ClickElement(HWND hwnd, int elementIndex, ClickSource source, LPARAM lParam = 0);
     // Ends a press held by an element: the element is repainted without its pressed look.
     void EndPress(HWND hwnd);
 
@@ -198,13 +238,13 @@ struct WorkArea {
 };
 bool GetWorkArea(WorkArea& area);
 BOOL TrackMouseLeave(HWND hwnd, DWORD flags);
+// Gives hwnd the system keyboard focus; the window that had it is told first.
+void MoveSystemFocusTo(HWND hwnd);
 void PaintFromBackBuffer(HWND hwnd, HDC composeDc);
 // The minimum tracking width for a caption row of buttonCount buttons.
 int MinimumTrackWidth(int buttonCount, int captionStyle);
 // The placement the engine forces on a window shown with the marked flags; false when
 // the rule does not apply.
 bool ApplyPlacementRule(WINDOWPOS& pos, int screenWidth, int screenHeight);
-// The UiWindow skinning hwnd, or null.
-UiWindow* FindUiWindow(HWND hwnd);
 // Plays a close animation to its end; the window is left open.
 void PlayCloseAnimation(int windowIndex, int type);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/caption_layout.h"
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
@@ -56,9 +57,12 @@ void UiWindow::OnLeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     int i = 0;
     DispatchMouse(hwnd, WM_LBUTTONDOWN, wParam, lParam, &i);
+    if (!StillSkins(hwnd))
+        return;
     if (i != 0 && wParam == WPARAM(UI_INPUT_MARK)) {
         DispatchElementMessage(windowIndex, i, hwnd, WM_LBUTTONDBLCLK, UI_INPUT_MARK, lParam, 1);
-        RaiseElementEvent(onDoubleClick, hwnd, i);
+        if (StillSkins(hwnd))
+            RaiseElementEvent(onDoubleClick, hwnd, i);
     } else if (i != 0) {
         RaiseElementEvent(onLeftDown, hwnd, i);
     } else if (wParam == WPARAM(UI_INPUT_MARK) && LParamY(lParam) < DOUBLE_CLICK_CAPTION_ROWS &&
@@ -94,21 +98,20 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             const int focused = focusedIndex;
             if (LOWORD(wParam) == WA_INACTIVE) {
                 DispatchElementMessage(windowIndex, focused, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-                RaiseElementEvent(onBlur, hwnd, focused);
+                if (StillSkins(hwnd))
+                    RaiseElementEvent(onBlur, hwnd, focused);
             } else {
                 DispatchElementMessage(windowIndex, focused, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 1);
-                RaiseElementEvent(onFocus, hwnd, focused);
+                if (StillSkins(hwnd))
+                    RaiseElementEvent(onFocus, hwnd, focused);
             }
         }
         break;
     case WM_KILLFOCUS:
         if (focusedIndex != 0 && GetActiveWindow() == hwnd) {
             ElementRecord* focused = GetElementRecord(windowIndex, focusedIndex);
-            if (focused && focused->object && !focused->object->Disabled()) {
-                const int index = focusedIndex;
-                focusedIndex = 0;
-                DispatchElementMessage(windowIndex, index, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-            }
+            if (focused && focused->object && !focused->object->Disabled())
+                MoveFocus(hwnd, 0, FocusReason::SystemFocusLost);
         }
         break;
     case WM_SETTEXT: {
@@ -185,7 +188,7 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONUP: {
         int i = 0;
         DispatchMouse(hwnd, msg, wParam, lParam, &i);
-        if (i != 0)
+        if (i != 0 && StillSkins(hwnd))
             RaiseElementEvent(onLeftUp, hwnd, i);
         break;
     }
@@ -195,18 +198,19 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN: {
         int i = 0;
         DispatchMouse(hwnd, msg, wParam, lParam, &i);
-        if (i != 0) {
+        if (i != 0 && StillSkins(hwnd)) {
             ElementRecord* element = GetElementRecord(windowIndex, i);
             if (element && iconElement.Id() != 0 && element->id == iconElement.Id())
                 OpenSystemMenu(hwnd, lParam);
-            RaiseElementEvent(onRightDown, hwnd, i);
+            if (StillSkins(hwnd))
+                RaiseElementEvent(onRightDown, hwnd, i);
         }
         break;
     }
     case WM_RBUTTONUP: {
         int i = 0;
         DispatchMouse(hwnd, msg, wParam, lParam, &i);
-        if (i != 0)
+        if (i != 0 && StillSkins(hwnd))
             RaiseElementEvent(onRightUp, hwnd, i);
         break;
     }
@@ -239,7 +243,11 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     default:
         break;
     }
-    return PassOn(hwnd, msg, wParam, lParam, prevWndProc ? prevWndProc : previous);
+    // A callback may have taken the skin away (or ended the window) meanwhile.
+    if (!StillSkins(hwnd))
+        return previous ? CallWindowProcA(previous, hwnd, msg, wParam, lParam)
+                        : DefWindowProcA(hwnd, msg, wParam, lParam);
+    return PassOn(hwnd, msg, wParam, lParam, prevWndProc);
 }
 
 bool GetWorkArea(WorkArea& area)
@@ -253,7 +261,7 @@ bool GetWorkArea(WorkArea& area)
 
 int MinimumTrackWidth(int buttonCount, int captionStyle)
 {
-    return 28 * buttonCount + ((captionStyle & CAPTION_CLOSE) ? 11 : 0) + 40;
+    return CAPTION_BUTTON_WIDTH * buttonCount + ((captionStyle & CAPTION_CLOSE) ? CAPTION_CLOSE_EXTRA : 0) + 40;
 }
 
 bool ApplyPlacementRule(WINDOWPOS& pos, int screenWidth, int screenHeight)

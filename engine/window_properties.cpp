@@ -18,14 +18,14 @@ void UiWindow::RepaintElements(std::optional<int> elementId, int present)
     if (elementId) {
         const int index = FindElementIndex(windowIndex, *elementId);
         ElementRecord* element = GetElementRecord(windowIndex, index);
-        if (element && element->visible)
+        if (IsShown(element))
             DispatchElementMessage(windowIndex, index, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, present);
         return;
     }
     const RectF client = MakeRectF(0, 0, size.cx, size.cy);
     for (int i = 1; GetElementRecord(windowIndex, i); ++i) {
         ElementRecord* element = GetElementRecord(windowIndex, i);
-        if (element->visible && RectsOverlap(element->rect, client))
+        if (IsShown(element) && RectsOverlap(element->rect, client))
             DispatchElementMessage(windowIndex, i, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, present);
     }
 }
@@ -113,14 +113,7 @@ void UiWindow::FocusElement(int elementId)
     ElementRecord* record = GetElementRecord(windowIndex, i);
     if (!record || !record->object || record->object->Disabled() == 1 || record->focusable == 0)
         return;
-    const HWND hwnd = record->hostHwnd;
-    const int old = focusedIndex;
-    focusedIndex = i;
-    ElementRecord* oldRecord = GetElementRecord(windowIndex, old);
-    if (old != i && old != 0 && oldRecord && oldRecord->visible)
-        DispatchElementMessage(windowIndex, old, hwnd, WM_PAINT, 0, PAINT_REASON_FOCUS_LOST, 1);
-    DispatchElementMessage(windowIndex, i, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 1);
-    hoveredIndex = i;
+    MoveFocus(record->hostHwnd, i, FocusReason::Program);
 }
 
 int UiWindow::ElementFade(std::optional<int> value)

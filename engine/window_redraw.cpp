@@ -1,3 +1,4 @@
+#include "engine/caption_layout.h"
 #include "engine/drawing.h"
 #include "engine/nine_grid.h"
 #include "engine/repaint.h"
@@ -109,13 +110,15 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
 
     if (frameStyle != FRAME_SKIN) {
         if (captionStyle != 0 && (captionStyle & CAPTION_ICON)) {
+            const RectF at = CaptionRowLayout(cx, m, captionStyle, {}).icon;
+            const int x = int(at.x), y = int(at.y);
             UiImage icon;
             if (icon.LoadFromIcon(GetWindowIcon(hwnd)))
-                GdipDrawImageRectRect(background, icon.Handle(), float(m + 6), float(m + 6), 16, 16, 0, 0,
+                GdipDrawImageRectRect(background, icon.Handle(), at.x, at.y, at.width, at.height, 0, 0,
                                       float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr, nullptr);
             backgroundBuffer.Flush();
-            BitBlt(record->composeDc, m + 6, m + 6, 16, 16, record->backgroundDc, m + 6, m + 6, SRCCOPY);
-            iconElement.Move(m + 6, m + 6);
+            BitBlt(record->composeDc, x, y, int(at.width), int(at.height), record->backgroundDc, x, y, SRCCOPY);
+            iconElement.Move(x, y);
         }
         DrawCaptionText(GetWindowTextString(hwnd));
     }
@@ -157,13 +160,12 @@ void UiWindow::LayoutCaptionButtons(int margin)
 {
     if (captionStyle == 0)
         return;
-    int x = int(size.cx - margin - 3);
-    if (captionStyle & CAPTION_CLOSE)
-        x -= 11;
-    for (auto& button : captionButtons) {
-        x -= 28;
-        button->Move(x, int(margin + 1));
-    }
+    std::vector<int> kinds;
+    for (auto& button : captionButtons)
+        kinds.push_back(button->Kind());
+    const CaptionRow row = CaptionRowLayout(size.cx, margin, captionStyle, kinds);
+    for (size_t i = 0; i < captionButtons.size(); ++i)
+        captionButtons[i]->Move(int(row.buttons[i].x), int(row.buttons[i].y));
 }
 
 Gdiplus::GpImage* UiWindow::SkinImageHandle(std::optional<Gdiplus::GpImage*> image)

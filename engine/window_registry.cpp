@@ -106,7 +106,7 @@ int DispatchElementMessage(int windowIndex, int elementIndex, HWND hwnd, UINT ms
     if (!record || !record->object)
         return 0;
     UiElement* element = record->object;
-    if (!force && (!(record->visible & 1) || !element->Active()))
+    if (!force && (!IsShown(record) || !element->Active()))
         return 0;
     const int result = element->OnMessage(hwnd, msg, wParam, lParam, windowIndex, elementIndex, present);
     // The class handler may have changed the table (or removed the element); read it afresh.
@@ -153,6 +153,9 @@ bool RemoveElement(int windowIndex, int elementId)
             SendMessageA(owner->tooltip.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
+    // Nor its access key: ids are given again, and a later element would answer to it.
+    if (owner)
+        owner->SetAccessKey(elementId, 0);
     // A running fade or frame timer must not outlive its element: the id may soon name another.
     KillTimer(hwnd, ElementTimerId(elementId));
     // Every element gets its teardown, hidden and inactive ones too: they hold timers,

@@ -73,6 +73,12 @@ struct WindowRecord {
     std::vector<ElementRecord> elements;
 };
 
+// The one visibility test: bit 0 of the record's visible flag counts.
+inline bool IsShown(const ElementRecord* record)
+{
+    return record && (record->visible & 1);
+}
+
 // 1-based in every operation below; position 0 of the vector is window index 1.
 // Never destroyed: element and window objects that outlive it at exit still look into it.
 extern std::vector<WindowRecord>& WindowRegistry;

@@ -40,22 +40,14 @@ public:
         if (onMessage)
             onMessage(msg);
         if (msg == WM_PAINT) {
-            const RectF rect = Rect();
-            RestoreElementBackground(windowIndex, elementIndex, rect, fadeAlpha, present);
-            if (WindowRecord* window = GetWindowRecord(windowIndex))
-                FillRectF(window->composeGraphics, MakeRectF(rect.x, rect.y, rect.width + 1, rect.height + 1), colour);
-            fadeAlpha = startAlpha;
-            PresentElement(windowIndex, elementIndex, rect, present);
+            PaintInPlace(windowIndex, elementIndex, present, fadeAlpha, startAlpha, [&](GpGraphics* graphics, RectF r) {
+                FillRectF(graphics, MakeRectF(r.x, r.y, r.width + 1, r.height + 1), colour);
+            });
         } else if (msg == WM_TIMER) {
             ++ticks;
-            if (fadeAlpha >= 255) {
-                KillTimer(hwnd, wParam);
-                fadeAlpha = 0;
-            } else {
-                fadeAlpha += FADE_ALPHA_STEP;
-                presentedAlphas.push_back(fadeAlpha);
-                PresentRect(windowIndex, Rect(), fadeAlpha);
-            }
+            if (fadeAlpha < 255)
+                presentedAlphas.push_back(fadeAlpha + FADE_ALPHA_STEP);
+            StepFade(hwnd, wParam, windowIndex, fadeAlpha);
         }
         return 7;
     }
