@@ -4,7 +4,10 @@
 //   buffer of the window's size plus one BitBlt of it), full_redraw_over_floor,
 //   floor_premultiplied_ms and its ratio (the same draw with the skin held premultiplied,
 //   as the engine holds it), resize_redraw_ms, element_repaint_ms,
-//   element_repaint_over_full, fade_tick_ms, skin_create_destroy_ms.
+//   element_repaint_over_full, fade_tick_ms, skin_create_destroy_ms, fade_in_frame_ms and
+//   wipe_frame_ms (one frame of the show animation and of the wipe-up close, drawn into
+//   the scratch buffer, no sleep), layered_present_ms (the UpdateLayeredWindow that hands
+//   each such frame to the system), skin_pack_unpack_ms (a 1 MiB pack read and verified).
 #include <windows.h>
 
 #include <algorithm>
@@ -15,10 +18,14 @@
 #include <functional>
 #include <vector>
 
+#include "engine/animations.h"
 #include "engine/drawing.h"
 #include "engine/engine_startup.h"
 #include "engine/repaint.h"
+#include "engine/skin_pack.h"
 #include "engine/ui_window.h"
+#include "platform/byte_sets.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -114,6 +121,38 @@ Toolbar SkinWithToolbar(UiWindow& window, HWND hwnd, const ByteSet& skinBytes)
     return toolbar;
 }
 
+// A pack of 1 MiB: sixteen parts of 64 KiB of noise, written to a file of its own.
+Text WriteMegabytePack()
+{
+    const ByteSet delimiter = {0x9D, 0x3E, 0x00, 0xC4, 0x71, 0x5A, 0xE8};
+    std::vector<ByteSet> parts(16, ByteSet(64 * 1024));
+    unsigned seed = 12345;
+    ByteSet joined;
+    for (ByteSet& part : parts) {
+        for (unsigned char& b : part) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<unsigned char>(seed >> 16);
+        }
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    ByteSet pack;
+    auto append = [&pack, &delimiter](const ByteSet& piece) {
+        pack.insert(pack.end(), piece.begin(), piece.end());
+        pack.insert(pack.end(), delimiter.begin(), delimiter.end());
+    };
+    ByteSet header = ToBytes("Skin_res");
+    header.insert(header.end(), {0x60, 0xC9, 0x34, 0x05});
+    append(header);
+    append(ToBytes(Md5Hex(joined)));
+    for (const ByteSet& part : parts)
+        append(part);
+    char directory[MAX_PATH];
+    GetTempPathA(MAX_PATH, directory);
+    const Text path = Text(directory) + "kestow-bench-pack.rdb";
+    WriteFileBytes(path, pack);
+    return path;
+}
+
 }  // namespace
 
 // `engine_bench --show MS`: skins the window, adds a few elements and keeps it on the
@@ -206,8 +245,44 @@ int main(int argc, char** argv)
         SendMessageA(hwnd, WM_TIMER, timer, 0);
         GdiFlush();
     });
+    // The animations' frames on this window, without their sleeps: the show animation's
+    // frame while the window is layered for it, the wipe's once the close made it layered.
+    const int windowIndex = window.windowIndex;
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    BackBuffer scratch;
+    scratch.Create(nullptr, WIDTH, HEIGHT);
+    SetWindowLongA(hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    int fadeStep = 0;
+    const double fadeInFrame = Median(51, [&] {
+        ComposeFadeFrame(scratch, record->composeDc, WIDTH, HEIGHT, 10 * (++fadeStep % 25));
+        GdiFlush();
+    });
+    AnimationWatcher().delay = [](int) {};
+    PlayCloseAnimation(windowIndex, CLOSE_ANIM_WIPE_UP);
+    AnimationWatcher() = AnimationWatch();
+    const double wipeFrame = Median(51, [&] {
+        scratch.Clear(0x00FFFFFF);
+        ComposeWipeFrame(windowIndex, scratch.Dc(), WIDTH, HEIGHT, 245, 0, CLOSE_ANIM_WIPE_UP);
+        GdiFlush();
+    });
+    // What each frame costs beyond its drawing: handing the frame to the system.
+    const double layeredPresent = Median(51, [&] {
+        PresentLayeredWindow(hwnd, scratch.Dc(), WIDTH, HEIGHT);
+        GdiFlush();
+    });
+    scratch.Release();
     toolbar.clear();
     window.Close();
+    SetWindowLongA(hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+
+    const Text packPath = WriteMegabytePack();
+    SkinPack pack;
+    std::vector<ByteSet> parts;
+    Text message;
+    const double unpack = Median(21, [&] { pack.Unpack(packPath, parts, message); });
+    DeleteFileA(packPath.c_str());
+    if (parts.size() != 16)
+        printf("skin pack not unpacked: %s\n", message.c_str());
 
     const double createDestroy = Median(21, [&] {
         UiWindow other;
@@ -225,6 +300,10 @@ int main(int argc, char** argv)
     printf("element_repaint_over_full: %.4f\n", elementRepaint / fullRedraw);
     printf("fade_tick_ms: %.3f\n", fadeTick);
     printf("skin_create_destroy_ms: %.3f\n", createDestroy);
+    printf("fade_in_frame_ms: %.3f\n", fadeInFrame);
+    printf("wipe_frame_ms: %.3f\n", wipeFrame);
+    printf("layered_present_ms: %.3f\n", layeredPresent);
+    printf("skin_pack_unpack_ms: %.3f\n", unpack);
     DestroyWindow(hwnd);
     return 0;
 }

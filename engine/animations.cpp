@@ -7,17 +7,81 @@
 
 #include "platform/form_runtime.h"
 
+#include <cstdint>
+
 namespace {
 
 // The scratch buffer is cleared to transparent white; held premultiplied that is 0, so a
 // pixel no frame reaches adds no colour on the screen.
 constexpr Argb SCRATCH_CLEAR = 0x00FFFFFF;
 
+// The 32-bit DIB section selected into dc, as rows counted from the top.
+struct DibRows {
+    uint32_t* first = nullptr;
+    ptrdiff_t step = 0;  // in pixels, from one row to the next one down
+    int width = 0, height = 0;
+    uint32_t* Row(int y) const { return first + step * y; }
+};
+bool SelectedDib(HDC dc, DibRows& rows)
+{
+    DIBSECTION dib{};
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || GetObjectA(bitmap, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits || dib.dsBm.bmBitsPixel != 32)
+        return false;
+    rows.width = dib.dsBm.bmWidth;
+    rows.height = dib.dsBm.bmHeight;
+    const ptrdiff_t stride = dib.dsBm.bmWidthBytes / 4;
+    uint32_t* bits = static_cast<uint32_t*>(dib.dsBm.bmBits);
+    const bool bottomUp = dib.dsBmih.biHeight > 0;
+    rows.first = bottomUp ? bits + stride * (rows.height - 1) : bits;
+    rows.step = bottomUp ? -stride : stride;
+    return true;
+}
+
+bool Inside(const DibRows& rows, int x, int y, int width, int height)
+{
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= rows.width && y + height <= rows.height;
+}
+
+// A constant-alpha blend between two DIB sections of the same size rectangle, in memory:
+// every channel, alpha included, becomes (source x a + target x (255 - a) + 127) / 255,
+// as the system's blend computes it. Two channels are worked at once in the 16-bit halves
+// of a word: no half can carry into the next, 255 x 255 + 127 + 255 staying below 65536.
+// Under Wine this is several times faster than AlphaBlend, which the wipe's 25 frames of
+// a whole window need. False when either DC holds no such DIB or a rectangle leaves it.
+bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha)
+{
+    DibRows to, from;
+    if (!SelectedDib(target, to) || !SelectedDib(source, from) || !Inside(to, x, y, width, height) ||
+        !Inside(from, sourceX, sourceY, width, height))
+        return false;
+    GdiFlush();
+    const uint32_t a = uint32_t(alpha), keep = 255 - a;
+    auto divide255 = [](uint32_t halves) {
+        halves += 0x00010001 + ((halves >> 8) & 0x00FF00FF);
+        return (halves >> 8) & 0x00FF00FF;
+    };
+    for (int row = 0; row < height; ++row) {
+        uint32_t* out = to.Row(y + row) + x;
+        const uint32_t* in = from.Row(sourceY + row) + sourceX;
+        for (int i = 0; i < width; ++i) {
+            const uint32_t s = in[i], d = out[i];
+            const uint32_t redBlue = (s & 0x00FF00FF) * a + (d & 0x00FF00FF) * keep + 0x007F007F;
+            const uint32_t alphaGreen = ((s >> 8) & 0x00FF00FF) * a + ((d >> 8) & 0x00FF00FF) * keep + 0x007F007F;
+            out[i] = divide255(redBlue) | divide255(alphaGreen) << 8;
+        }
+    }
+    return true;
+}
+
 void Blend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
            int sourceHeight, int alpha)
 {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
-    AlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
+    const bool sameSize = width == sourceWidth && height == sourceHeight;
+    if (!sameSize || !BlendInMemory(target, x, y, width, height, source, sourceX, sourceY, alpha)) {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
+        AlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
+    }
     if (AnimationWatcher().blended)
         AnimationWatcher().blended(
             AnimationBlend{target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, alpha});
@@ -120,9 +184,14 @@ AnimationWatch& AnimationWatcher()
 
 void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int alpha)
 {
+    ComposeFadeFrame(scratch, source, w, h, alpha);
+    Present(hwnd, scratch.Dc(), w, h);
+}
+
+void ComposeFadeFrame(BackBuffer& scratch, HDC source, int w, int h, int alpha)
+{
     ClearScratch(scratch);
     Blend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
-    Present(hwnd, scratch.Dc(), w, h);
 }
 
 void UiWindow::ShowAnimated(int animate)
@@ -220,6 +289,15 @@ void DrawWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset,
     WindowRecord* record = GetWindowRecord(windowIndex);
     if (!record)
         return;
+    ComposeWipeFrame(windowIndex, dc, w, h, alpha, offset, type);
+    Present(record->hwnd, dc, w, h);
+}
+
+void ComposeWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset, int type)
+{
+    WindowRecord* record = GetWindowRecord(windowIndex);
+    if (!record)
+        return;
     const bool columns = type == CLOSE_ANIM_WIPE_RIGHT || type == CLOSE_ANIM_WIPE_LEFT;
     const int side = columns ? w : h;
     const int n = side - offset;
@@ -256,5 +334,4 @@ void DrawWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset,
         Blend(dc, x, y, width, height, record->layeredDc, x, y, width, height, a);
         first = last + 1;
     }
-    Present(record->hwnd, dc, w, h);
 }

@@ -30,6 +30,9 @@ void DrawWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset,
 // One frame of the fade: scratch cleared to transparent, source (0, 0, w, h) blended onto
 // it with the constant alpha, presented on hwnd.
 void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int alpha);
+// The same two frames drawn into their buffer without the present.
+void ComposeWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offset, int type);
+void ComposeFadeFrame(BackBuffer& scratch, HDC source, int w, int h, int alpha);
 
 // What the animations do, frame by frame, for those who watch them (tests): each blend
 // after it is made, each present after it is made, and each sleep, which the watcher may

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/animations.h"
+#include "engine/drawing.h"
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
@@ -468,6 +469,38 @@ TEST(CloseAnimation, DrawWipeFrameOfASmallWindowIsAllSoftEdge)
     ASSERT_EQ(recorder.frames.size(), 1u);
     EXPECT_EQ(StripAlphas(recorder.frames[0], true, 120, 120, 80), ExpectedStrips(CLOSE_ANIM_WIPE_LEFT, 120, 200, 10));
     EXPECT_EQ(recorder.frames[0].presented, scratch.Dc());
+}
+
+TEST(CloseAnimation, StripsBlendAsTheSystemsAlphaBlendDoes)
+{
+    // A translucent gradient as the window's picture and a translucent target, so both
+    // terms of the blend count; the system's own AlphaBlend of the same rectangles gives
+    // the expected pixels.
+    Skinned s(255);
+    WindowRecord& record = s.Record();
+    FillLinearGradient(record.layeredGraphics, MakeRectF(0, 0, W, H), 0xF0FF8020, 0x4010A0FF);
+    s.ui.layeredBuffer.Flush();
+    BackBuffer drawn, expected;
+    drawn.Create(nullptr, W, H);
+    expected.Create(nullptr, W, H);
+    drawn.Clear(0x80336699);
+    expected.Clear(0x80336699);
+    Recorder recorder(s.ui);
+    ComposeWipeFrame(s.ui.windowIndex, drawn.Dc(), W, H, 137, 40, CLOSE_ANIM_WIPE_DOWN);
+    const std::vector<AnimationBlend> blends = recorder.Pending();
+    ASSERT_GT(blends.size(), 50u);
+    for (const AnimationBlend& b : blends) {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(b.alpha), 0};
+        AlphaBlend(expected.Dc(), b.x, b.y, b.width, b.height, record.layeredDc, b.sourceX, b.sourceY, b.sourceWidth,
+                   b.sourceHeight, blend);
+    }
+    int differing = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 7)
+            for (int shift : {24, 16, 8, 0})
+                differing += std::abs(Channel(drawn.PixelAt(x, y), shift) - Channel(expected.PixelAt(x, y), shift)) > 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(drawn.PixelAt(250, 300), 0x80336699u);
 }
 
 }  // namespace
