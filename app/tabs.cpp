@@ -159,5 +159,5 @@ void OpenInNewTab(Text& address)
     SetUnitZOrder(view, 1);
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, ReadUnitText(view, UnitProperty::Address));
     SetBrowserTitleFrom(view);
-    WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, BLACKLIST_CHECK_DELAY_MS);
+    StartBlacklistCheck(view);
 }
