@@ -150,8 +150,10 @@ bool IsClearableCacheFolder(const std::wstring& folder)
     size_t start = 0;
     if (folder.size() > 3 && iswalpha(folder[0]) && folder[1] == L':' && folder[2] == L'\\') {
         start = 3;
-    } else if (folder.size() > 2 && folder[0] == L'\\' && folder[1] == L'\\') {
-        // \\server\share\folder: the share itself is a root too.
+    } else if (folder.size() > 2 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'?' &&
+               folder[2] != L'.') {
+        // \\server\share\folder: the share itself is a root too. Device paths ("\\?\",
+        // "\\.\") are not the system's names for a folder.
         size_t server = folder.find(L'\\', 2);
         size_t share = server == std::wstring::npos ? server : folder.find(L'\\', server + 1);
         if (server == 2 || share == std::wstring::npos || share == server + 1)

@@ -32,6 +32,16 @@ inline void RemoveFolder(const Text& folder)
     SHFileOperationA(&operation);
 }
 
+// A path of the build machine as Wine sees it, through its Z: drive.
+inline Text HostPath(const char* path)
+{
+    Text windowsPath = Text("Z:") + path;
+    for (char& c : windowsPath)
+        if (c == '/')
+            c = '\\';
+    return windowsPath;
+}
+
 // The folder the running program is in.
 inline Text ProgramFolder()
 {
