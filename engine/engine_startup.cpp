@@ -4,6 +4,8 @@
 
 #include "platform/gdiplus_api.h"
 #include "platform/handles.h"
+#include "platform/process_startup.h"
+#include "platform/window_class.h"
 #include "engine/text_conversion.h"
 #include "engine/window_registry.h"
 
@@ -49,12 +51,8 @@ UniqueFont CreateFontOfFamily(const UniqueFontFamily& family, float size, int st
 
 void InitUiEngine(int gdiplusVersion)
 {
-    GdiplusStartupInput input;
-    input.GdiplusVersion = gdiplusVersion > 0 ? UINT32(gdiplusVersion) : 1;
-    input.DebugEventCallback = nullptr;
-    input.SuppressBackgroundThread = FALSE;
-    input.SuppressExternalCodecs = FALSE;
-    GdiplusStartup(&GdiplusToken, &input, nullptr);
+    // The process starts GDI+ once; the runtime may have done it already.
+    StartGdiplus(&GdiplusToken, gdiplusVersion > 0 ? UINT32(gdiplusVersion) : 1);
     GetOsMajorVersion();
     DefaultFont = CreateDefaultFont().release();  // never deleted
     ElementTimerInterval = 80;
@@ -153,16 +151,14 @@ void FreeRawBlock(void* address)
 
 bool RegisterWindowClass(WNDPROC windowProc, const Text& className, HICON icon, UINT style, HCURSOR cursor)
 {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = style;
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = icon ? icon : LoadIconA(wc.hInstance, MAKEINTRESOURCEA(129));
-    wc.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className.c_str();
-    return RegisterClassExA(&wc) != 0;
+    WindowClassSpec spec;
+    spec.name = className;
+    spec.procedure = windowProc;
+    spec.style = style;
+    spec.icon = icon ? icon : LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(129));
+    spec.cursor = cursor;
+    spec.background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    return RegisterWindowClassOnce(spec) != 0;
 }
 
 LRESULT CALLBACK DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

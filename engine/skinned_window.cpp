@@ -6,6 +6,7 @@
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
+#include "platform/window_text.h"
 
 namespace {
 
@@ -257,9 +258,7 @@ HICON GetWindowIcon(HWND hwnd)
 
 Text GetWindowTextString(HWND hwnd)
 {
-    char buffer[256] = {};
-    GetWindowTextA(hwnd, buffer, sizeof buffer);
-    return buffer;
+    return ReadWindowText(hwnd);
 }
 
 void SetRoundWindowRegion(HWND hwnd, int width, int height, int margin, int corner)

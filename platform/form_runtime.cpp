@@ -1,8 +1,6 @@
 #include "platform/form_runtime.h"
 
 #include <commctrl.h>
-#include <gdiplus.h>
-#include <ole2.h>
 
 #include <algorithm>
 #include <map>
@@ -12,6 +10,10 @@
 #include "platform/exception_barrier.h"
 #include "platform/fatal_error.h"
 #include "platform/form_internal.h"
+#include "platform/process_startup.h"
+#include "platform/resources.h"
+#include "platform/window_class.h"
+#include "platform/window_text.h"
 
 namespace {
 
@@ -32,9 +34,7 @@ struct RuntimeState {
     std::vector<UnitRef> sources;
     int dispatchDepth = 0;
     int loopDepth = 0;
-    ULONG_PTR gdiplusToken = 0;
     UniqueGdiObject defaultFont;
-    std::set<std::string> registeredClasses;
 };
 
 RuntimeState& State()
@@ -82,39 +82,16 @@ Text ModuleBaseName()
     return name;
 }
 
-std::string ReadFormsResource(bool& found)
-{
-    found = false;
-    HRSRC resource = FindResourceA(nullptr, "KESTOW_FORMS", MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (!resource)
-        return std::string();
-    HGLOBAL loaded = LoadResource(nullptr, resource);
-    DWORD size = SizeofResource(nullptr, resource);
-    const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-    if (!bytes)
-        return std::string();
-    found = true;
-    return std::string(bytes, size);
-}
-
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool RegisterFormClass(const Text& name)
 {
-    if (State().registeredClasses.count(name))
-        return true;
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
+    WindowClassSpec spec;
+    spec.name = name;
     // CS_DBLCLKS: the skin engine turns double clicks on a form into its own events.
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = FormWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = name.c_str();
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return false;
-    State().registeredClasses.insert(name);
-    return true;
+    spec.style = CS_DBLCLKS;
+    spec.procedure = FormWindowProc;
+    return EnsureWindowClass(spec);
 }
 
 void ApplyBackground(Form& form)
@@ -267,14 +244,9 @@ bool FormProperty(Form& form, UnitProperty property, PropertyValue& value)
     case UnitProperty::WindowState:
         value = IsIconic(hwnd) ? 2 : IsZoomed(hwnd) ? 3 : 1;
         return true;
-    case UnitProperty::Caption: {
-        int length = GetWindowTextLengthA(hwnd);
-        Text text(static_cast<size_t>(length) + 1, '\0');
-        length = GetWindowTextA(hwnd, &text[0], length + 1);
-        text.resize(static_cast<size_t>(std::max(length, 0)));
-        value = text;
+    case UnitProperty::Caption:
+        value = ReadWindowText(hwnd);
         return true;
-    }
     default:
         return false;
     }
@@ -559,18 +531,17 @@ void StartFormRuntime()
         return;
     state.started = true;
 
-    OleInitialize(nullptr);
+    StartOle();
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&state.gdiplusToken, &input, nullptr);
+    StartGdiplus();
 
-    bool found = false;
-    std::string block = ReadFormsResource(found);
+    ByteSet block;
+    bool found = ReadDataResource("KESTOW_FORMS", block);
     std::string error;
     if (!found)
         error = "no forms resource";
-    if (found && ParseFormsBlock(block, state.forms, error))
+    if (found && ParseFormsBlock(std::string(block.begin(), block.end()), state.forms, error))
         return;
     state.forms.clear();
     FatalRuntimeError("程序“" + ModuleBaseName() + "”的窗体数据缺失或已损坏（" + error + "），无法运行。");

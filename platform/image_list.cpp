@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/process_startup.h"
 
 using namespace Gdiplus;
 
@@ -31,24 +32,6 @@ struct ImageListStreamHeader {
 const USHORT IMAGE_LIST_MAGIC = 0x4C49;
 const int MAX_IMAGE_SIDE = 256;
 
-struct GdiplusSession {
-    ULONG_PTR token = 0;
-    bool ready = false;
-    GdiplusSession()
-    {
-        GdiplusStartupInput input;
-        ready = GdiplusStartup(&token, &input, nullptr) == Ok;
-    }
-    // Never shut down: pictures decode on the UI thread until the process ends, and
-    // GDI+ counts start-ups, so the engine's own start and stop are unaffected.
-};
-
-bool EnsureGdiplus()
-{
-    static GdiplusSession session;
-    return session.ready;
-}
-
 // Copies the bitmap's pixels as straight (not premultiplied) ARGB, top row first.
 bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels)
 {
@@ -69,7 +52,7 @@ bool ReadArgb(GpBitmap* bitmap, int width, int height, std::vector<UINT>& pixels
 // stays exact at the edges.
 bool DecodePicture(const ByteSet& picture, int width, int height, std::vector<UINT>& pixels)
 {
-    if (picture.empty() || !EnsureGdiplus())
+    if (picture.empty() || !StartGdiplus())
         return false;
     UniqueCom<IStream> stream(SHCreateMemStream(picture.data(), (UINT)picture.size()));
     if (!stream)

@@ -10,6 +10,7 @@
 #include "platform/form_internal.h"
 #include "platform/handles.h"
 #include "platform/jpeg_decoder.h"
+#include "platform/resources.h"
 
 namespace runtime {
 
@@ -22,15 +23,9 @@ ByteSet PictureBytes(const std::string& name)
         resourceName += std::isalnum(static_cast<unsigned char>(c))
             ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
             : '_';
-    HRSRC resource = FindResourceA(nullptr, resourceName.c_str(), MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (!resource)
-        return ByteSet();
-    HGLOBAL loaded = LoadResource(nullptr, resource);
-    DWORD size = SizeofResource(nullptr, resource);
-    const unsigned char* bytes = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
-    if (!bytes || size == 0)
-        return ByteSet();
-    return ByteSet(bytes, bytes + size);
+    ByteSet bytes;
+    ReadDataResource(resourceName.c_str(), bytes);
+    return bytes;
 }
 
 UniqueGdiObject DecodePictureBitmap(const ByteSet& bytes, COLORREF background, int* width, int* height)

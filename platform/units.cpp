@@ -9,6 +9,8 @@
 #include "platform/exception_barrier.h"
 #include "platform/form_internal.h"
 #include "platform/shell_open.h"
+#include "platform/window_class.h"
+#include "platform/window_text.h"
 
 namespace runtime {
 
@@ -37,15 +39,6 @@ EventArgs MouseArgs(WPARAM wParam, LPARAM lParam)
 {
     return EventArgs{
         {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), static_cast<int>(wParam)}};
-}
-
-Text WindowText(HWND hwnd)
-{
-    int length = GetWindowTextLengthA(hwnd);
-    Text text(static_cast<size_t>(length) + 1, '\0');
-    length = GetWindowTextA(hwnd, &text[0], length + 1);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
-    return text;
 }
 
 HFONT UnitFont(const Unit& unit)
@@ -169,21 +162,18 @@ bool RegisterPanelClass()
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = PanelWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = PANEL_CLASS_NAME;
-    registered = RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    WindowClassSpec spec;
+    spec.name = PANEL_CLASS_NAME;
+    spec.style = CS_DBLCLKS;
+    spec.procedure = PanelWindowProc;
+    registered = EnsureWindowClass(spec);
     return registered;
 }
 
 void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
 {
     const UnitData& data = *unit.data;
-    Text text = WindowText(unit.window);
+    Text text = ReadWindowText(unit.window);
     ScopedSelect font(dc, UnitFont(unit));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -625,7 +615,7 @@ PropertyValue ReadProperty(Unit& unit, UnitProperty property)
     case UnitProperty::Content:
         if (unit.kind == UnitKind::DrawPanel || unit.kind == UnitKind::PicBox || unit.kind == UnitKind::PicBtn)
             break;
-        return WindowText(unit.window);
+        return ReadWindowText(unit.window);
     case UnitProperty::TextColour:
         return static_cast<int>(unit.hasTextColour ? unit.textColour : GetSysColor(COLOR_WINDOWTEXT));
     case UnitProperty::BackColour:

@@ -11,6 +11,8 @@
 #include "platform/child_window.h"
 #include "platform/exception_barrier.h"
 #include "platform/handles.h"
+#include "platform/process_startup.h"
+#include "platform/window_class.h"
 #include "platform/wide_text.h"
 
 namespace {
@@ -360,31 +362,13 @@ bool WebView::Host::RegisterWindowClass()
     static bool registered = false;
     if (registered)
         return true;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = HOST_CLASS_NAME;
-    registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    WindowClassSpec spec;
+    spec.name = WideToAnsi(HOST_CLASS_NAME);
+    spec.procedure = WindowProc;
+    spec.wide = true;
+    registered = EnsureWindowClass(spec);
     return registered;
 }
-
-namespace {
-
-bool EnsureOle()
-{
-    // OLE stays initialised for the life of the thread: undoing it each time a view
-    // goes would unload and reload the control's libraries on every tab.
-    static bool ready = false;
-    if (ready)
-        return true;
-    HRESULT hr = OleInitialize(nullptr);
-    ready = SUCCEEDED(hr);
-    return ready;
-}
-
-}  // namespace
 
 WebView::WebView() : host(new Host) {}
 
@@ -404,7 +388,7 @@ WebView::~WebView()
 
 std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId)
 {
-    if (!parent || !EnsureOle() || !Host::RegisterWindowClass())
+    if (!parent || !StartOle() || !Host::RegisterWindowClass())
         return nullptr;
     std::unique_ptr<WebView> view(new WebView);
     Host& h = *view->host;

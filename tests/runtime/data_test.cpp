@@ -7,16 +7,15 @@
 
 #include "forms/form_ids.h"
 #include "platform/forms_data.h"
+#include "platform/resources.h"
 
 namespace {
 
 std::string StoredBlock()
 {
-    HRSRC resource = FindResourceA(nullptr, "KESTOW_FORMS", MAKEINTRESOURCEA(10));
-    if (!resource)
-        return std::string();
-    HGLOBAL loaded = LoadResource(nullptr, resource);
-    return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, resource));
+    ByteSet bytes;
+    ReadDataResource("KESTOW_FORMS", bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(FormsData, StoredBlockAgreesWithTheGeneratedIds)
