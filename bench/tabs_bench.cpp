@@ -15,24 +15,15 @@
 #include "platform/form_runtime.h"
 #include "platform/page_control_unit.h"
 #include "tests/support/gui_counts.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
 const int TAB_COUNT = 100;
 
-void PumpMessages(DWORD ms)
+bool PumpMessages(DWORD ms)
 {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount() - start >= ms)
-            break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
+    return test_support::PumpMessages(ms, nullptr, 5);
 }
 
 // Lets a new view's navigation get under way, as the message loop would between clicks.

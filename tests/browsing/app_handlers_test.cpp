@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/test_http_server.h"
+#include "tests/support/gdiplus_session.h"
 
 #include <algorithm>
 #include <random>
@@ -864,9 +865,7 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
 
 ByteSet PngFile()
 {
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    test_support::StartGdiplus();
     ByteSet bytes;
     {
         Gdiplus::Bitmap bitmap(16, 16, PixelFormat32bppARGB);
@@ -885,7 +884,6 @@ ByteSet PngFile()
         stream->Read(bytes.data(), (ULONG)bytes.size(), &read);
         stream->Release();
     }
-    Gdiplus::GdiplusShutdown(token);
     return bytes;
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browsing/test_window.h"
+#include "tests/support/gdiplus_session.h"
 #include "platform/image_list.h"
 #include "platform/tab_strip.h"
 
@@ -269,20 +270,10 @@ TEST_F(TabStripTest, BoundsAndDestroyWithTheParent)
 
 // ---- Header image list and pictures --------------------------------------------------
 
-struct Gdiplus_ {
-    ULONG_PTR token = 0;
-    Gdiplus_()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    }
-    ~Gdiplus_() { Gdiplus::GdiplusShutdown(token); }
-};
-
 ByteSet EncodeWithGdiplus(int width, int height, Gdiplus::PixelFormat format, const wchar_t* mime,
                           const std::function<UINT(int, int)>& pixel)
 {
-    static Gdiplus_ session;
+    test_support::StartGdiplus();
     Gdiplus::Bitmap bitmap(width, height, format);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

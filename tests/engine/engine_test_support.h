@@ -16,6 +16,7 @@
 #include "platform/gdiplus_api.h"
 #include "platform/handles.h"
 #include "platform/types.h"
+#include "tests/support/test_window.h"
 
 namespace engine_test {
 
@@ -116,68 +117,15 @@ inline ByteSet QuadrantSkin(int width, int height)
 }
 
 // A plain top-level window of the test's own class, the kind the form runtime makes.
-class TestWindow {
+class TestWindow : public test_support::TestWindow {
 public:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self)
-            self->received.push_back(msg);
-        if (msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH || msg == WM_DESTROY ||
-            msg == WM_NCCREATE || msg == WM_CREATE || msg == WM_CLOSE)
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
-        // The system's move loop would wait here for a button release that never comes.
-        if (msg == WM_NCLBUTTONDOWN)
-            return 0;
-        if (self && self->answer)
-            return self->answerValue;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-
     explicit TestWindow(int width = 400, int height = 300, DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                         const char* title = "Kestow")
+        : test_support::TestWindow(test_support::TestWindowSpec{width, height, style, 0, title})
     {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc{};
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            wc.lpszClassName = "KestowEngineTestWindow";
-            RegisterClassA(&wc);
-            registered = true;
-        }
-        hwnd = CreateWindowExA(0, "KestowEngineTestWindow", title, style, 20, 20, width, height, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    ~TestWindow()
-    {
-        if (hwnd && IsWindow(hwnd))
-            DestroyWindow(hwnd);
-    }
-    bool Received(UINT msg) const
-    {
-        for (UINT m : received)
-            if (m == msg)
-                return true;
-        return false;
-    }
-
-    HWND hwnd = nullptr;
-    std::vector<UINT> received;  // what reached the window's own procedure
-    bool answer = false;
-    LRESULT answerValue = 0;
 };
 
-inline void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using test_support::PumpMessages;
 
 }  // namespace engine_test
