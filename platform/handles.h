@@ -14,108 +14,16 @@
 #include <utility>
 
 namespace handles_detail {
-// GDI+ deleters return a status that nobody can act on during clean-up.
-inline void DeleteGraphics(Gdiplus::GpGraphics* g)
-{
-    Gdiplus::DllExports::GdipDeleteGraphics(g);
-}
-inline void DisposeImage(Gdiplus::GpImage* i)
-{
-    Gdiplus::DllExports::GdipDisposeImage(i);
-}
-inline void DisposeBitmap(Gdiplus::GpBitmap* b)
-{
-    Gdiplus::DllExports::GdipDisposeImage(b);
-}
-inline void DeletePen(Gdiplus::GpPen* p)
-{
-    Gdiplus::DllExports::GdipDeletePen(p);
-}
-inline void DeleteBrush(Gdiplus::GpBrush* b)
-{
-    Gdiplus::DllExports::GdipDeleteBrush(b);
-}
-inline void DeletePath(Gdiplus::GpPath* p)
-{
-    Gdiplus::DllExports::GdipDeletePath(p);
-}
-inline void DeleteFont(Gdiplus::GpFont* f)
-{
-    Gdiplus::DllExports::GdipDeleteFont(f);
-}
-inline void DeleteFontFamily(Gdiplus::GpFontFamily* f)
-{
-    Gdiplus::DllExports::GdipDeleteFontFamily(f);
-}
-inline void DeleteStringFormat(Gdiplus::GpStringFormat* f)
-{
-    Gdiplus::DllExports::GdipDeleteStringFormat(f);
-}
-inline void DisposeImageAttributes(Gdiplus::GpImageAttributes* a)
-{
-    Gdiplus::DllExports::GdipDisposeImageAttributes(a);
-}
-inline void DeleteGdiObject(HGDIOBJ h)
-{
-    DeleteObject(h);
-}
-inline void DeleteMemoryDc(HDC dc)
-{
-    DeleteDC(dc);
-}
-inline void DestroyWindowHandle(HWND hwnd)
-{
-    DestroyWindow(hwnd);
-}
-inline void DestroyIconHandle(HICON icon)
-{
-    DestroyIcon(icon);
-}
-inline void FreeGlobal(HGLOBAL memory)
-{
-    GlobalFree(memory);
-}
-inline void ReleaseUnknown(IUnknown* unknown)
-{
-    unknown->Release();
-}
 template <typename T>
 void ReleaseCom(T* object)
 {
     object->Release();
 }
-inline void CloseKernelHandle(HANDLE handle)
-{
-    CloseHandle(handle);
-}
-inline void CloseRegistryKey(HKEY key)
-{
-    RegCloseKey(key);
-}
-inline void CloseInternetHandle(HINTERNET handle)
-{
-    InternetCloseHandle(handle);
-}
-inline void DestroyImageList(HIMAGELIST list)
-{
-    ImageList_Destroy(list);
-}
-inline void DestroyMenuHandle(HMENU menu)
-{
-    DestroyMenu(menu);
-}
-inline void FreeBstr(BSTR text)
-{
-    SysFreeString(text);
-}
-inline void UnloadLibrary(HMODULE module)
-{
-    FreeLibrary(module);
-}
 }  // namespace handles_detail
 
-// A move-only owner of a handle of type H, released with Release.
-template <typename H, void (*Release)(H)>
+// A move-only owner of a handle of type H, released with Release (a function taking an H;
+// what it returns, such as a GDI+ status, is of no use during clean-up).
+template <typename H, auto Release>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
@@ -152,23 +60,24 @@ private:
     H handle_ = H();
 };
 
-using UniqueGraphics = UniqueHandle<Gdiplus::GpGraphics*, handles_detail::DeleteGraphics>;
-using UniqueGpImage = UniqueHandle<Gdiplus::GpImage*, handles_detail::DisposeImage>;
+using UniqueGraphics = UniqueHandle<Gdiplus::GpGraphics*, Gdiplus::DllExports::GdipDeleteGraphics>;
+using UniqueGpImage = UniqueHandle<Gdiplus::GpImage*, Gdiplus::DllExports::GdipDisposeImage>;
 // A bitmap keeps its own type, for the bitmap calls that take GpBitmap* and GpBitmap**.
-using UniqueGpBitmap = UniqueHandle<Gdiplus::GpBitmap*, handles_detail::DisposeBitmap>;
-using UniquePen = UniqueHandle<Gdiplus::GpPen*, handles_detail::DeletePen>;
-using UniqueBrush = UniqueHandle<Gdiplus::GpBrush*, handles_detail::DeleteBrush>;
-using UniquePath = UniqueHandle<Gdiplus::GpPath*, handles_detail::DeletePath>;
-using UniqueFont = UniqueHandle<Gdiplus::GpFont*, handles_detail::DeleteFont>;
-using UniqueFontFamily = UniqueHandle<Gdiplus::GpFontFamily*, handles_detail::DeleteFontFamily>;
-using UniqueStringFormat = UniqueHandle<Gdiplus::GpStringFormat*, handles_detail::DeleteStringFormat>;
-using UniqueImageAttributes = UniqueHandle<Gdiplus::GpImageAttributes*, handles_detail::DisposeImageAttributes>;
-using UniqueGdiObject = UniqueHandle<HGDIOBJ, handles_detail::DeleteGdiObject>;
-using UniqueMemoryDc = UniqueHandle<HDC, handles_detail::DeleteMemoryDc>;
-using UniqueWindow = UniqueHandle<HWND, handles_detail::DestroyWindowHandle>;
-using UniqueIcon = UniqueHandle<HICON, handles_detail::DestroyIconHandle>;
-using UniqueGlobal = UniqueHandle<HGLOBAL, handles_detail::FreeGlobal>;
-using UniqueUnknown = UniqueHandle<IUnknown*, handles_detail::ReleaseUnknown>;
+using UniqueGpBitmap = UniqueHandle<Gdiplus::GpBitmap*, Gdiplus::DllExports::GdipDisposeImage>;
+using UniquePen = UniqueHandle<Gdiplus::GpPen*, Gdiplus::DllExports::GdipDeletePen>;
+using UniqueBrush = UniqueHandle<Gdiplus::GpBrush*, Gdiplus::DllExports::GdipDeleteBrush>;
+using UniquePath = UniqueHandle<Gdiplus::GpPath*, Gdiplus::DllExports::GdipDeletePath>;
+using UniqueFont = UniqueHandle<Gdiplus::GpFont*, Gdiplus::DllExports::GdipDeleteFont>;
+using UniqueFontFamily = UniqueHandle<Gdiplus::GpFontFamily*, Gdiplus::DllExports::GdipDeleteFontFamily>;
+using UniqueStringFormat = UniqueHandle<Gdiplus::GpStringFormat*, Gdiplus::DllExports::GdipDeleteStringFormat>;
+using UniqueImageAttributes =
+    UniqueHandle<Gdiplus::GpImageAttributes*, Gdiplus::DllExports::GdipDisposeImageAttributes>;
+using UniqueGdiObject = UniqueHandle<HGDIOBJ, DeleteObject>;
+using UniqueMemoryDc = UniqueHandle<HDC, DeleteDC>;
+using UniqueWindow = UniqueHandle<HWND, DestroyWindow>;
+using UniqueIcon = UniqueHandle<HICON, DestroyIcon>;
+using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalFree>;
+using UniqueUnknown = UniqueHandle<IUnknown*, handles_detail::ReleaseCom<IUnknown>>;
 // A typed COM pointer; put() serves QueryInterface and CoCreateInstance through PutVoid.
 template <typename T>
 using UniqueCom = UniqueHandle<T*, handles_detail::ReleaseCom<T>>;
@@ -194,21 +103,21 @@ bool QueryInto(From* object, UniqueCom<T>& result)
 }
 // Kernel objects (mutexes, events, threads, files). CreateFile's INVALID_HANDLE_VALUE is
 // taken as no handle through AdoptFileHandle, so that one null test serves every kind.
-using UniqueKernelHandle = UniqueHandle<HANDLE, handles_detail::CloseKernelHandle>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, CloseHandle>;
 inline UniqueKernelHandle AdoptFileHandle(HANDLE handle)
 {
     return UniqueKernelHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
-using UniqueRegistryKey = UniqueHandle<HKEY, handles_detail::CloseRegistryKey>;
-using UniqueInternetHandle = UniqueHandle<HINTERNET, handles_detail::CloseInternetHandle>;
-using UniqueImageList = UniqueHandle<HIMAGELIST, handles_detail::DestroyImageList>;
-using UniqueMenu = UniqueHandle<HMENU, handles_detail::DestroyMenuHandle>;
-using UniqueBstr = UniqueHandle<BSTR, handles_detail::FreeBstr>;
+using UniqueRegistryKey = UniqueHandle<HKEY, RegCloseKey>;
+using UniqueInternetHandle = UniqueHandle<HINTERNET, InternetCloseHandle>;
+using UniqueImageList = UniqueHandle<HIMAGELIST, ImageList_Destroy>;
+using UniqueMenu = UniqueHandle<HMENU, DestroyMenu>;
+using UniqueBstr = UniqueHandle<BSTR, SysFreeString>;
 inline UniqueBstr MakeBstr(const std::wstring& text)
 {
     return UniqueBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
 }
-using UniqueModule = UniqueHandle<HMODULE, handles_detail::UnloadLibrary>;
+using UniqueModule = UniqueHandle<HMODULE, FreeLibrary>;
 
 // GetDC's device context, given back with ReleaseDC to the window it came from.
 class WindowDc {

@@ -37,34 +37,42 @@ KeyAndName SplitValuePath(const Text& path)
     return {path.substr(0, last), path.substr(last + 1)};
 }
 
-}  // namespace
-
-bool WriteRegistryValue(RegistryRoot root, const Text& path, const Text& value)
+// Opens the key of a value path under root, for writing (created when missing) or for
+// reading; name receives the value's name.
+bool OpenValueKey(RegistryRoot root, const Text& path, bool forWriting, UniqueRegistryKey& key, Text& name)
 {
     HKEY rootKey = RootKey(root);
     if (!rootKey)
         return false;
     KeyAndName target = SplitValuePath(path.c_str());
+    name = target.name;
+    LONG status = forWriting ? RegCreateKeyExA(rootKey, target.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               KEY_SET_VALUE, nullptr, key.put(), nullptr)
+                             : RegOpenKeyExA(rootKey, target.key.c_str(), 0, KEY_QUERY_VALUE, key.put());
+    return status == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool WriteRegistryValue(RegistryRoot root, const Text& path, const Text& value)
+{
     UniqueRegistryKey key;
-    if (RegCreateKeyExA(rootKey, target.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                        key.put(), nullptr) != ERROR_SUCCESS)
+    Text name;
+    if (!OpenValueKey(root, path, true, key, name))
         return false;
     const char* data = value.c_str();
     DWORD size = static_cast<DWORD>(std::char_traits<char>::length(data) + 1);
-    return RegSetValueExA(key.get(), target.name.empty() ? nullptr : target.name.c_str(), 0, REG_SZ,
+    return RegSetValueExA(key.get(), name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 Text ReadRegistryValue(RegistryRoot root, const Text& path, const Text& fallback)
 {
-    HKEY rootKey = RootKey(root);
-    if (!rootKey)
-        return fallback;
-    KeyAndName target = SplitValuePath(path.c_str());
     UniqueRegistryKey key;
-    if (RegOpenKeyExA(rootKey, target.key.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    Text valueName;
+    if (!OpenValueKey(root, path, false, key, valueName))
         return fallback;
-    const char* name = target.name.empty() ? nullptr : target.name.c_str();
+    const char* name = valueName.empty() ? nullptr : valueName.c_str();
     // The value can change between the size query and the read: retry with the new size.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD type = 0;

@@ -47,17 +47,36 @@ bool ReadTextArgument(const VARIANTARG& arg, std::string& text)
     return false;
 }
 
+// The reference count of the host's COM objects, created with one reference for their
+// owner; while one lives it counts in hostObjectCount, which the leak tests read.
+template <typename... Interfaces>
+class HostObject : public Interfaces... {
+public:
+    HostObject() { InterlockedIncrement(&hostObjectCount); }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        LONG left = InterlockedDecrement(&refs);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~HostObject() { InterlockedDecrement(&hostObjectCount); }
+
+private:
+    LONG refs = 1;
+};
+
 }  // namespace
 
 // The COM side of the host: client site, in-place site and frame, and the event sink.
 // It is reference counted by the control, so it can outlive its WebView; Detach cuts
 // the link and every later call answers as if there were no host.
-class WebViewSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class WebViewSite final : public HostObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
 public:
-    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window)
-    {
-        InterlockedIncrement(&hostObjectCount);
-    }
+    explicit WebViewSite(WebView* owner, HWND window) : owner(owner), window(window) {}
     void Detach()
     {
         owner = nullptr;
@@ -82,14 +101,6 @@ public:
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        LONG left = InterlockedDecrement(&refs);
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // IOleClientSite
@@ -190,22 +201,21 @@ public:
     std::function<bool(UniqueCom<IOleInPlaceObject>&)> inPlaceObjectSource;
 
 private:
-    ~WebViewSite() { InterlockedDecrement(&hostObjectCount); }
+    ~WebViewSite() override = default;
     bool InPlaceObject(UniqueCom<IOleInPlaceObject>& result)
     {
         return inPlaceObjectSource && inPlaceObjectSource(result) && result;
     }
 
-    LONG refs = 1;
     WebView* owner;
     HWND window;
     UniqueCom<IOleInPlaceActiveObject> activeObject;
 };
 
 // DWebBrowserEvents2: a dispatch interface only, so Invoke is all that matters.
-class WebViewEventSink final : public IDispatch {
+class WebViewEventSink final : public HostObject<IDispatch> {
 public:
-    explicit WebViewEventSink(WebView* owner) : owner(owner) { InterlockedIncrement(&hostObjectCount); }
+    explicit WebViewEventSink(WebView* owner) : owner(owner) {}
     void Detach() { owner = nullptr; }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override
@@ -219,14 +229,6 @@ public:
             return S_OK;
         }
         return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        LONG left = InterlockedDecrement(&refs);
-        if (left == 0)
-            delete this;
-        return left;
     }
     STDMETHODIMP GetTypeInfoCount(UINT* count) override
     {
@@ -248,8 +250,7 @@ public:
     }
 
 private:
-    ~WebViewEventSink() { InterlockedDecrement(&hostObjectCount); }
-    LONG refs = 1;
+    ~WebViewEventSink() override = default;
     WebView* owner;
 };
 

@@ -183,25 +183,30 @@ TEST(TextOps, ToTextStopsAtTheFirstZeroByte)
     EXPECT_EQ(ToText({0xD6, 0xD0, 0xCE, 0xC4}), "中文");
 }
 
-TEST(TextOps, FindLastCharacterOfSkipsTrailBytes)
+TEST(TextOps, FindFirstAndLastCharacterOfSkipTrailBytes)
 {
     struct Case {
         Text text;
         const char* anyOf;
-        size_t expected;
+        size_t expected;  // the last
+        size_t first;
     };
     const Case cases[] = {
-        {"C:\\Kestow\\Kestow.exe", "\\", 9},
-        {"C:\\Kestow/Kestow.exe", "\\/", 9},
-        {"Kestow.exe", "\\/", Text::npos},
-        {"", "\\", Text::npos},
+        {"C:\\Kestow\\Kestow.exe", "\\", 9, 2},
+        {"C:\\Kestow/Kestow.exe", "\\/", 9, 2},
+        {"Kestow.exe", "\\/", Text::npos, Text::npos},
+        {"", "\\", Text::npos, Text::npos},
         // 癨 is B0 5C: the backslash in it is a trail byte.
-        {"C:\\\xB0\x5C", "\\", 2},
-        {"C:\\\xB0\x5C\\x", "\\", 5},
+        {"C:\\\xB0\x5C", "\\", 2, 2},
+        {"C:\\\xB0\x5C\\x", "\\", 5, 2},
+        {"\xB0\x5C\\", "\\", 2, 2},
+        {"&Go", "&", 0, 0},
+        {"a&b&c", "&", 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FindLastCharacterOf(c.text, c.anyOf), c.expected);
+        EXPECT_EQ(FindFirstCharacterOf(c.text, c.anyOf), c.first);
     }
 }
 
@@ -252,27 +257,6 @@ TEST(TextOps, CharacterBoundaryAtOrBeforeNeverSplitsACharacter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CharacterBoundaryAtOrBefore(c.text, c.maxBytes), c.expected);
-    }
-}
-
-TEST(TextOps, FindFirstCharacterOfSkipsTrailBytes)
-{
-    struct Case {
-        Text text;
-        const char* anyOf;
-        size_t expected;
-    };
-    const Case cases[] = {
-        {"&Go", "&", 0},
-        {"Go", "&", Text::npos},
-        {"", "&", Text::npos},
-        {"a&b&c", "&", 1},
-        // 癨 is B0 5C: the backslash in it is a trail byte.
-        {"\xB0\x5C\\", "\\", 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(FindFirstCharacterOf(c.text, c.anyOf), c.expected);
     }
 }
 
