@@ -60,13 +60,12 @@ GpImage* UiImage::LoadFromBytes(const ByteSet& bytes)
         return nullptr;
     std::memcpy(data, bytes.data(), bytes.size());
     GlobalUnlock(memory.get());
-    IStream* rawStream = nullptr;
-    if (CreateStreamOnHGlobal(memory.get(), FALSE, &rawStream) != S_OK || !rawStream)
-        return nullptr;
     // GDI+ keeps its own reference to the stream for as long as the image reads from it.
-    UniqueUnknown stream(rawStream);
+    UniqueCom<IStream> stream;
+    if (CreateStreamOnHGlobal(memory.get(), FALSE, stream.put()) != S_OK || !stream)
+        return nullptr;
     UniqueGpImage image;
-    if (GdipLoadImageFromStream(rawStream, image.put()) != Ok || !image)
+    if (GdipLoadImageFromStream(stream.get(), image.put()) != Ok || !image)
         return nullptr;
     image_ = std::move(image);
     streamMemory_ = std::move(memory);

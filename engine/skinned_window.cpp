@@ -263,10 +263,8 @@ Text GetWindowTextString(HWND hwnd)
 
 void SetRoundWindowRegion(HWND hwnd, int width, int height, int margin, int corner)
 {
-    HRGN region = CreateRoundRectRgn(margin, margin, width - margin + 1, height - margin + 1, corner, corner);
-    if (!region)
-        return;
+    UniqueGdiObject region(CreateRoundRectRgn(margin, margin, width - margin + 1, height - margin + 1, corner, corner));
     // From a successful SetWindowRgn on, the window owns the region.
-    if (!SetWindowRgn(hwnd, region, TRUE))
-        DeleteObject(region);
+    if (region && SetWindowRgn(hwnd, static_cast<HRGN>(region.get()), TRUE))
+        region.release();
 }

@@ -5,49 +5,18 @@
 
 #include <algorithm>
 
+#include "platform/handles.h"
+
 namespace {
 
-// The provider and hash handles, each released by its own owner.
-class CryptContext {
-public:
-    CryptContext()
-    {
-        // A verify-only context needs no key container, so it works for any user.
-        if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-            handle_ = 0;
-    }
-    ~CryptContext()
-    {
-        if (handle_)
-            CryptReleaseContext(handle_, 0);
-    }
-    CryptContext(const CryptContext&) = delete;
-    CryptContext& operator=(const CryptContext&) = delete;
-    HCRYPTPROV get() const { return handle_; }
-
-private:
-    HCRYPTPROV handle_ = 0;
-};
-
-class CryptHash {
-public:
-    CryptHash(HCRYPTPROV provider, ALG_ID algorithm)
-    {
-        if (!provider || !CryptCreateHash(provider, algorithm, 0, 0, &handle_))
-            handle_ = 0;
-    }
-    ~CryptHash()
-    {
-        if (handle_)
-            CryptDestroyHash(handle_);
-    }
-    CryptHash(const CryptHash&) = delete;
-    CryptHash& operator=(const CryptHash&) = delete;
-    HCRYPTHASH get() const { return handle_; }
-
-private:
-    HCRYPTHASH handle_ = 0;
-};
+// A verify-only context needs no key container, so it works for any user.
+UniqueCryptProvider AcquireVerifyContext()
+{
+    UniqueCryptProvider provider;
+    if (!CryptAcquireContextA(provider.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        provider.release();
+    return provider;
+}
 
 }  // namespace
 
@@ -91,10 +60,12 @@ ByteSet ToBytes(const Text& text)
 Text Md5Hex(const ByteSet& bytes)
 {
     // Acquiring a provider costs far more than hashing a skin pack; one serves the process.
-    static const CryptContext provider;
-    CryptHash hash(provider.get(), CALG_MD5);
-    if (!hash.get())
+    static const UniqueCryptProvider provider = AcquireVerifyContext();
+    UniqueCryptHash hash;
+    if (!provider || !CryptCreateHash(provider.get(), CALG_MD5, 0, 0, hash.put())) {
+        hash.release();  // nothing was made
         return Text();
+    }
     // CryptHashData takes a DWORD length; a larger set goes in slices.
     const size_t slice = 1u << 30;
     for (size_t done = 0; done < bytes.size(); done += slice) {
