@@ -2,6 +2,7 @@
 #include "app/about_form.h"
 #include "app/blacklist.h"
 #include "app/idle_work.h"
+#include "app/layout.h"
 #include "app/navigation.h"
 #include "app/page_info.h"
 #include "app/program.h"
@@ -13,6 +14,10 @@ void RegisterProgramHandlers()
 {
     RegisterEventHandlers({
         KESTOW_EVENT_HANDLER(MainFrameForm_Window_Created),
+        KESTOW_EVENT_HANDLER(MainFrameForm_Window_Moved),
+        KESTOW_EVENT_HANDLER(AddressBarPopup_Window_Created),
+        KESTOW_EVENT_HANDLER(StatusTextPopup_Window_Created),
+        KESTOW_EVENT_HANDLER(BrowserForm_Window_Resized),
 
         KESTOW_EVENT_HANDLER(BrowserForm_Window_Created),
         KESTOW_EVENT_HANDLER(BrowserForm_Window_FirstActivated),

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "app/layout.h"
+#include "app/main_frame.h"
 #include "app/program_globals.h"
 #include "engine/engine_startup.h"
 #include "forms/form_ids.h"
@@ -48,6 +50,10 @@ void MainFrameForm_Window_Created()
     LoadForm(AddressBarPopup, MainFrameForm, false);
     LoadForm(StatusTextPopup, MainFrameForm, false);
     LoadForm(BrowserForm, MainFrameForm, false);
+    // The toolbar does not exist yet: this places the three forms only. The moved event
+    // the runtime raises after this handler places the buttons too.
+    MainFrameForm_Window_Moved();
+    SetUpSkinAndToolbar();
 }
 
 int EnsureSingleInstance(Text& name)

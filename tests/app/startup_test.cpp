@@ -13,9 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/layout.h"
 #include "app/program.h"
 #include "app/program_globals.h"
+#include "engine/caption_button.h"
 #include "engine/engine_startup.h"
+#include "engine/ui_window.h"
 #include "engine/window_registry.h"
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
@@ -35,6 +38,7 @@ void Report(const char* format, ...)
 
 const char* childMode = "";
 int exitRoutineRuns = 0;
+bool glued = false;
 
 void CountingExitRoutine()
 {
@@ -44,11 +48,47 @@ void CountingExitRoutine()
            WindowRegistry.empty());
 }
 
+int CreatedToolbarButtons()
+{
+    int created = 0;
+    for (int element = 1; element <= TOOLBAR_BUTTON_COUNT; ++element)
+        created += ToolbarButton(element).IsCreated() ? 1 : 0;
+    return created;
+}
+
+// Where the browser form lies against the main frame, and its size.
+void ReportPlacement(const char* when)
+{
+    RECT frame{}, browser{};
+    GetWindowRect(UnitWindowHandle(MainFrameForm), &frame);
+    GetWindowRect(UnitWindowHandle(BrowserForm), &browser);
+    Report("%s: browser at +%ld +%ld %ld x %ld\n", when, browser.left - frame.left, browser.top - frame.top,
+           browser.right - browser.left, browser.bottom - browser.top);
+}
+
+// A click on the close caption button, as the mouse gives it.
+void ClickCloseCaptionButton()
+{
+    for (auto& button : SkinnedWindow(1).captionButtons) {
+        if (button->Kind() != CAPTION_CLOSE)
+            continue;
+        RectF r = button->Rect();
+        LPARAM at = MAKELPARAM(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        HWND frame = UnitWindowHandle(MainFrameForm);
+        SendMessageA(frame, WM_MOUSEMOVE, 0, at);
+        SendMessageA(frame, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(frame, WM_LBUTTONUP, 0, at);
+    }
+    Report("close button clicked and the program still runs\n");
+}
+
 void CALLBACK CloseMainFrame(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     if (std::strcmp(childMode, "end-program") == 0)
         EndProgram(0);
+    if (std::strcmp(childMode, "close-button") == 0)
+        ClickCloseCaptionButton();
     PostMessageA(UnitWindowHandle(MainFrameForm), WM_CLOSE, 0, 0);
 }
 
@@ -66,6 +106,12 @@ int RunChild(const char* mode)
                DefaultFont != nullptr, CaptionSprite.Handle() != nullptr,
                GetClassInfoExA(GetModuleHandleA(nullptr), ENGINE_WINDOW_CLASS, &engineClass) != FALSE);
         MainFrameForm_Window_Created();
+        // Only the direct call of the moved handler (step 5) can have placed the browser
+        // form by now: the bound moved event comes after this handler.
+        ReportPlacement("placed");
+        Report("skinned %d, visible %d, toolbar %d, go x %d\n", SkinnedWindow(1).IsSkinned(),
+               IsWindowVisible(UnitWindowHandle(MainFrameForm)) != FALSE, CreatedToolbarButtons(),
+               static_cast<int>(ToolbarButton(GO_BUTTON).Rect().x));
         Report("loaded: address bar %d, status %d, browser %d, prompt %d, about %d, settings %d\n",
                IsFormLoaded(AddressBarPopup), IsFormLoaded(StatusTextPopup), IsFormLoaded(BrowserForm),
                IsFormLoaded(PromptForm), IsFormLoaded(AboutForm), IsFormLoaded(SettingsForm));
@@ -75,7 +121,18 @@ int RunChild(const char* mode)
         return std::nullopt;
     });
     RegisterEventHandler("MainFrameForm_Window_Moved", [](const EventArgs&) -> EventResult {
-        Report("moved\n");
+        MainFrameForm_Window_Moved();
+        Report("moved: go x %d\n", static_cast<int>(ToolbarButton(GO_BUTTON).Rect().x));
+        return std::nullopt;
+    });
+    // The glue's size writes resize the browser form: when it takes the frame's width the
+    // skin and the toolbar must not exist yet (step 5 comes before step 6).
+    RegisterEventHandler("BrowserForm_Window_Resized", [](const EventArgs&) -> EventResult {
+        BrowserForm_Window_Resized();
+        if (ReadUnitNumber(BrowserForm, UnitProperty::Width) == 783 && !glued) {
+            glued = true;
+            Report("glued: skinned %d, toolbar %d\n", SkinnedWindow(1).IsSkinned(), CreatedToolbarButtons());
+        }
         return std::nullopt;
     });
     return RunProgram(&ProgramEntry);
@@ -234,9 +291,30 @@ TEST(StartOrder, GlobalsAndEngineComeFirstThenTheOwnedFormsThenTheMove)
     EXPECT_TRUE(Contains(child.output, "mark 1\n"));
     // The moved event follows the created handler.
     size_t loaded = child.output.find("loaded:");
-    size_t moved = child.output.find("moved\n");
+    size_t moved = child.output.find("moved:");
     EXPECT_NE(moved, std::string::npos);
     EXPECT_GT(moved, loaded);
+}
+
+TEST(StartOrder, TheCreatedHandlerPlacesTheFormsThenSkinsTheFrameAndTheMovedEventPlacesTheButtons)
+{
+    ChildResult child = RunChildMode("close");
+    SCOPED_TRACE(child.output);
+    EXPECT_EQ(child.exitCode, 0u);
+    // Step 5, the direct call: the browser form lies at (x + 3, y + 80), 783 x 486, before
+    // the bound moved event; the frame was neither skinned nor had a toolbar then.
+    EXPECT_TRUE(Contains(child.output, "glued: skinned 0, toolbar 0\n"));
+    EXPECT_TRUE(Contains(child.output, "placed: browser at +3 +80 783 x 486\n"));
+    // Step 6: skinned, shown, nine buttons; Go at the frame's width - 100 as created, and
+    // the moves of step 5 left it alone.
+    EXPECT_TRUE(Contains(child.output, "skinned 1, visible 1, toolbar 9, go x 684\n"));
+    // The moved event after the handler places Go against the address bar.
+    EXPECT_TRUE(Contains(child.output, "moved: go x 665\n"));
+    size_t glued = child.output.find("glued:");
+    size_t placed = child.output.find("placed:");
+    size_t moved = child.output.find("moved:");
+    EXPECT_LT(glued, placed);
+    EXPECT_LT(placed, moved);
 }
 
 TEST(ExitRoutine, RunsOnceWhenTheLastWindowClosesAndOnceThroughEndProgram)
@@ -249,6 +327,16 @@ TEST(ExitRoutine, RunsOnceWhenTheLastWindowClosesAndOnceThroughEndProgram)
         EXPECT_TRUE(Contains(child.output, "exit routine run 1, globals freed 1, registry empty 1\n"));
         EXPECT_FALSE(Contains(child.output, "exit routine run 2"));
     }
+}
+
+TEST(ExitRoutine, TheCloseCaptionButtonEndsTheProgramWithZeroAndLeavesNothingBehind)
+{
+    ChildResult child = RunChildMode("close-button");
+    SCOPED_TRACE(child.output);
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_TRUE(Contains(child.output, "exit routine run 1, globals freed 1, registry empty 1\n"));
+    EXPECT_FALSE(Contains(child.output, "still runs"));
+    EXPECT_EQ(FindMarkedWindow(), nullptr);
 }
 
 TEST(SingleInstance, ASecondInstanceWhileTheMutexIsHeldLoadsNothingAndEndsWithZero)

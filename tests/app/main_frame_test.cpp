@@ -1,0 +1,390 @@
+// The assembled browser window over the real forms: the main frame brought up through
+// its own created handler (skin, caption, toolbar), the glue that keeps the browser form,
+// the popups and three buttons on it, the colour keys, and every caption and toolbar
+// click as real mouse messages to the main frame.
+#include "browsing/test_http_server.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/layout.h"
+#include "app/main_frame.h"
+#include "app/navigation.h"
+#include "app/program.h"
+#include "app/program_globals.h"
+#include "browsing/app_test_support.h"
+#include "app/tabs.h"
+#include "engine/caption_button.h"
+#include "engine/ui_window.h"
+#include "forms/form_ids.h"
+#include "platform/form_runtime.h"
+#include "platform/web_view.h"
+
+namespace {
+
+using browsing_test::TestHttpServer;
+
+HWND MainFrame()
+{
+    return UnitWindowHandle(MainFrameForm);
+}
+
+RECT WindowRectOf(UnitRef unit)
+{
+    RECT r{};
+    GetWindowRect(UnitWindowHandle(unit), &r);
+    return r;
+}
+
+// Presses and releases the left button at (x, y) of the main frame's client area, as
+// the mouse does.
+void ClickAt(int x, int y)
+{
+    LPARAM at = MAKELPARAM(x, y);
+    SendMessageA(MainFrame(), WM_MOUSEMOVE, 0, at);
+    SendMessageA(MainFrame(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(MainFrame(), WM_LBUTTONUP, 0, at);
+    PumpFor(50);
+}
+
+void ClickElement(const UiElement& element)
+{
+    RectF r = element.Rect();
+    ClickAt(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+}
+
+UiCaptionButton* CaptionButtonOfKind(int kind)
+{
+    for (auto& button : SkinnedWindow(1).captionButtons)
+        if (button->Kind() == kind)
+            return button.get();
+    return nullptr;
+}
+
+Text AddressOf(UnitRef view)
+{
+    return ReadUnitText(view, UnitProperty::Address);
+}
+
+// The whole program up to its message loop, once per process: globals, engine, the
+// start form through its created handler (which loads the other three forms and skins
+// the main frame), then the moved event.
+class AssembledWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool started = false;
+        if (started)
+            return;
+        started = true;
+        RegisterProgramHandlers();
+        StartFormRuntime();
+        CreateGlobals();
+        StartRoutine();
+        LoadStartForm(MainFrameForm);
+        PumpFor(300);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(SkinnedWindow(1).IsSkinned());
+        // Back to the stored size at a known place, on the first tab.
+        SetWindowPos(MainFrame(), nullptr, 40, 30, 784, 566, SWP_NOZORDER | SWP_NOACTIVATE);
+        while (TabWebViews.size() > 1) {
+            WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 1);
+            BrowserForm_TabCloseButton_Clicked();
+        }
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 0);
+        PumpFor(50);
+    }
+    // Opens a second tab from the pseudo-tab and shows it.
+    static void OpenSecondTab()
+    {
+        int count = TabCtrl_GetItemCount(UnitWindowHandle(BrowserForm_TabStrip));
+        BrowserForm_TabStrip_TabPressed(count - 1);
+        PumpFor(100);
+    }
+};
+
+TEST_F(AssembledWindow, IsSkinnedWithItsCaptionAndTheNineToolbarButtonsOfTheTable)
+{
+    UiWindow& frame = SkinnedWindow(1);
+    EXPECT_EQ(MainFrameHandle, MainFrame());
+    EXPECT_EQ(FindUiWindow(MainFrame()), &frame);
+    EXPECT_EQ(frame.captionStyle, MAIN_FRAME_CAPTION_STYLE);
+    EXPECT_EQ(frame.frameStyle, 5);
+    EXPECT_EQ(frame.fixedSize, 1);
+    EXPECT_EQ(frame.dragFlags, 0);
+    EXPECT_EQ(frame.closeAnimation, CLOSE_ANIM_WIPE_UP);
+    EXPECT_TRUE(IsWindowVisible(MainFrame()));
+    EXPECT_EQ(GetWindowLongA(MainFrame(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);  // ordinary again after the fade-in
+    EXPECT_EQ(frame.captionButtons.size(), 7u);
+
+    // The table's places; Go, Blacklist and About as the moved event has put them for a
+    // 784-pixel frame.
+    struct Case {
+        int element, x, y, width, height, imageWidth, imageHeight;
+    } cases[] = {
+        {BACK_BUTTON, 20, 20, 60, 50, 57, 44},       {FORWARD_BUTTON, 75, 18, 60, 50, 57, 43},
+        {HOME_BUTTON, 130, 18, 30, 40, 30, 30},      {REFRESH_BUTTON, 162, 22, 30, 40, 30, 30},
+        {GO_BUTTON, 665, 25, 40, 25, 40, 20},        {RETURN_ARROW_BUTTON, 193, 18, 30, 40, 30, 30},
+        {FAVORITES_BUTTON, 224, 18, 30, 40, 30, 30}, {BLACKLIST_BUTTON, 634, 18, 30, 40, 32, 33},
+        {ABOUT_BUTTON, 704, 25, 60, 30, 60, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        UiButton& button = ToolbarButton(c.element);
+        ASSERT_TRUE(button.IsCreated());
+        EXPECT_EQ(button.HostWindow(), MainFrame());
+        EXPECT_EQ(button.Rect(), MakeRectF(c.x, c.y, c.width, c.height));
+        EXPECT_EQ(button.Image().Width(), c.imageWidth);
+        EXPECT_EQ(button.Image().Height(), c.imageHeight);
+        EXPECT_EQ(button.Text(), "");
+        EXPECT_EQ(button.Alignment(), 4);  // the picture above the text
+    }
+    EXPECT_FALSE(ToolbarButton(10).IsCreated());
+}
+
+TEST_F(AssembledWindow, TheFormsAndThreeButtonsFollowTheFrame)
+{
+    // Expected values from the glue rules: the browser form at (x + 3, y + 80), w - 1 by
+    // h - 80; the address bar at (x + 250, y + 30), w - 400 wide; the status line at
+    // (x + 1, y + h - 20); Go at w - 119, Blacklist at w - 150, About at w - 80; the
+    // address box w / 2 truncated toward zero.
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        int browserWidth, browserHeight, addressWidth, goX, blacklistX, aboutX, editWidth;
+    } cases[] = {
+        {"stored size", 40, 30, 784, 566, 783, 486, 384, 665, 634, 704, 392},
+        {"odd width", 60, 20, 785, 566, 784, 486, 385, 666, 635, 705, 392},
+        {"negative origin", -37, -25, 784, 566, 783, 486, 384, 665, 634, 704, 392},
+        {"wider and taller", 10, 10, 1001, 700, 1000, 620, 601, 882, 851, 921, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away first, so the real move arrives also when the place is unchanged.
+        SetWindowPos(MainFrame(), nullptr, 200, 200, c.w, c.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(MainFrame(), nullptr, c.x, c.y, c.w, c.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpFor(30);
+
+        RECT browser = WindowRectOf(BrowserForm);
+        EXPECT_EQ(browser.left, c.x + 3);
+        EXPECT_EQ(browser.top, c.y + 80);
+        EXPECT_EQ(browser.right - browser.left, c.browserWidth);
+        EXPECT_EQ(browser.bottom - browser.top, c.browserHeight);
+        RECT address = WindowRectOf(AddressBarPopup);
+        EXPECT_EQ(address.left, c.x + 250);
+        EXPECT_EQ(address.top, c.y + 30);
+        EXPECT_EQ(address.right - address.left, c.addressWidth);
+        EXPECT_EQ(address.bottom - address.top, 23);
+        RECT status = WindowRectOf(StatusTextPopup);
+        EXPECT_EQ(status.left, c.x + 1);
+        EXPECT_EQ(status.top, c.y + c.h - 20);
+        EXPECT_EQ(status.bottom - status.top, 20);
+        RECT edit = WindowRectOf(AddressBarPopup_AddressEdit);
+        EXPECT_EQ(edit.right - edit.left, c.editWidth);
+
+        EXPECT_EQ(ToolbarButton(GO_BUTTON).Rect(), MakeRectF(c.goX, 25, 40, 25));
+        EXPECT_EQ(ToolbarButton(BLACKLIST_BUTTON).Rect(), MakeRectF(c.blacklistX, 18, 30, 40));
+        EXPECT_EQ(ToolbarButton(ABOUT_BUTTON).Rect(), MakeRectF(c.aboutX, 25, 60, 30));
+        EXPECT_EQ(ToolbarButton(BACK_BUTTON).Rect(), MakeRectF(20, 20, 60, 50));
+
+        // Inside the browser form: the tab strip and the web view fill it.
+        RECT strip = WindowRectOf(BrowserForm_TabStrip);
+        RECT view = WindowRectOf(BrowserForm_WebView);
+        EXPECT_EQ(strip.right - strip.left, c.browserWidth - 8);
+        EXPECT_EQ(view.right - view.left, c.browserWidth - 8);
+        EXPECT_EQ(view.bottom - view.top, c.browserHeight - 48 - 22);
+        EXPECT_EQ(strip.bottom - strip.top, c.browserHeight - 48 - 22);
+    }
+}
+
+TEST_F(AssembledWindow, EveryTabsViewTakesTheFirstViewsSize)
+{
+    OpenSecondTab();
+    ASSERT_EQ(TabWebViews.size(), 2u);
+    SetWindowPos(MainFrame(), nullptr, 12, 14, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(30);
+    RECT first = WindowRectOf(TabWebViews[0]);
+    RECT second = WindowRectOf(TabWebViews[1]);
+    EXPECT_EQ(first.right - first.left, 899 - 8);
+    EXPECT_EQ(first.bottom - first.top, 560 - 48 - 22);
+    EXPECT_EQ(second.right - second.left, first.right - first.left);
+    EXPECT_EQ(second.bottom - second.top, first.bottom - first.top);
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(second.top, first.top);
+}
+
+TEST_F(AssembledWindow, TheThreeFormsOnItAreColourKeyedWithTheirBackgroundInTheKey)
+{
+    for (UnitRef form : {BrowserForm, AddressBarPopup, StatusTextPopup}) {
+        SCOPED_TRACE(form.formId);
+        HWND hwnd = UnitWindowHandle(form);
+        EXPECT_NE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        COLORREF key = 0;
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags));
+        EXPECT_EQ(key, RGB(254, 0, 0));
+        EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+        EXPECT_EQ(ReadUnitNumber(form, UnitProperty::BackColour), RGB(254, 0, 0));
+    }
+    EXPECT_EQ(MakeWindowColourKeyed(UnitWindowHandle(StatusTextPopup), COLOUR_KEY), COLOUR_KEY);
+}
+
+// A child that paints itself in one colour, the one its user data holds.
+LRESULT CALLBACK SolidBlockProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+        RECT all;
+        GetClientRect(hwnd, &all);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(AssembledWindow, APixelOfTheKeyIsSeeThroughAndOneRedderIsNot)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = SolidBlockProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KestowSolidBlock";
+    RegisterClassA(&wc);
+
+    // A block drawn by a child of the status line: where it has the key colour the screen
+    // shows what lies under the status line (the main frame's skin), where it is one step
+    // redder the screen shows it.
+    HWND popup = UnitWindowHandle(StatusTextPopup);
+    RECT popupRect = WindowRectOf(StatusTextPopup);
+    // Its left two columns: the browser form, loaded after it, lies over the rest.
+    const int probeX = popupRect.left + 1, probeY = popupRect.top + 10;
+    HDC screen = GetDC(nullptr);
+    const COLORREF under = GetPixel(screen, probeX, probeY);
+    EXPECT_NE(under, RGB(254, 0, 0));
+
+    struct Case {
+        COLORREF colour;
+        bool seeThrough;
+    } cases[] = {{RGB(254, 0, 0), true}, {RGB(255, 0, 0), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        HWND block = CreateWindowExA(0, "KestowSolidBlock", "", WS_CHILD, 0, 2, 20, 16, popup, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(block, nullptr);
+        SetWindowLongPtrA(block, GWLP_USERDATA, static_cast<LONG_PTR>(c.colour));
+        ShowWindow(block, SW_SHOWNA);
+        UpdateWindow(block);
+        PumpFor(150);
+        COLORREF seen = GetPixel(screen, probeX, probeY);
+        EXPECT_EQ(seen, c.seeThrough ? under : RGB(255, 0, 0));
+        DestroyWindow(block);
+        PumpFor(50);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(AssembledWindow, CaptionButtonsAreToldApartByTheirKind)
+{
+    // The settings caption button loads the settings form; a second click brings the same
+    // one forward. Menu, skin and feedback do nothing.
+    for (int kind : {CAPTION_MENU, CAPTION_SKIN, CAPTION_FEEDBACK}) {
+        SCOPED_TRACE(kind);
+        UiCaptionButton* button = CaptionButtonOfKind(kind);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(SkinnedWindow(1).CaptionButtonKind(button->Id()), kind);
+        ClickElement(*button);
+        EXPECT_FALSE(IsFormLoaded(SettingsForm));
+        EXPECT_FALSE(IsFormLoaded(AboutForm));
+        EXPECT_FALSE(IsFormLoaded(PromptForm));
+    }
+    UiCaptionButton* settings = CaptionButtonOfKind(CAPTION_SETTINGS);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(SkinnedWindow(1).CaptionButtonKind(settings->Id()), CAPTION_SETTINGS);
+    ClickElement(*settings);
+    ASSERT_TRUE(IsFormLoaded(SettingsForm));
+    HWND first = UnitWindowHandle(SettingsForm);
+    EXPECT_EQ(GetWindow(first, GW_OWNER), nullptr);
+    ClickElement(*settings);
+    EXPECT_EQ(UnitWindowHandle(SettingsForm), first);
+    EXPECT_FALSE(IsFormLoaded(AboutForm));
+    UnloadForm(SettingsForm);
+    PumpFor(100);
+    EXPECT_EQ(SkinnedWindow(1).CaptionButtonKind(ToolbarButton(GO_BUTTON).Id()), 0);
+}
+
+TEST_F(AssembledWindow, ToolbarButtonsLoadTheirFormsOnceAndTheOthersDoNothing)
+{
+    struct Case {
+        int element;
+        UnitRef loads;  // {0, 0}: nothing
+    } cases[] = {
+        {BLACKLIST_BUTTON, PromptForm},
+        {ABOUT_BUTTON, AboutForm},
+        {RETURN_ARROW_BUTTON, {}},
+        {FAVORITES_BUTTON, {}},
+    };
+    const Text before = AddressOf(BrowserForm_WebView);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ClickElement(ToolbarButton(c.element));
+        for (UnitRef form : {PromptForm, AboutForm, SettingsForm})
+            EXPECT_EQ(IsFormLoaded(form), form == c.loads) << form.formId;
+        if (c.loads.formId) {
+            HWND first = UnitWindowHandle(c.loads);
+            EXPECT_EQ(GetWindow(first, GW_OWNER), nullptr);
+            ClickElement(ToolbarButton(c.element));
+            EXPECT_EQ(UnitWindowHandle(c.loads), first);
+            UnloadForm(c.loads);
+            PumpFor(100);
+        }
+        EXPECT_EQ(AddressOf(BrowserForm_WebView), before);
+    }
+}
+
+TEST_F(AssembledWindow, GoAndHomeNavigateTheShownTabAndHomeOnTheNewTabPageDoesNothing)
+{
+    TestHttpServer server({{"/go", {200, "text/html", "<html><body>go</body></html>"}},
+                           {"/home", {200, "text/html", "<html><body>home</body></html>"}}});
+    OpenSecondTab();
+    ASSERT_EQ(TabWebViews.size(), 2u);
+    ASSERT_EQ(ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage), 1);
+    const Text firstBefore = AddressOf(TabWebViews[0]);
+
+    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, server.Url("/go"));
+    ClickElement(ToolbarButton(GO_BUTTON));
+    static Text expected;
+    expected = server.Url("/go");
+    EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(TabWebViews[1]) == expected; })) << AddressOf(TabWebViews[1]);
+
+    HomePageAddress = server.Url("/home");
+    ClickElement(ToolbarButton(HOME_BUTTON));
+    expected = server.Url("/home");
+    EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(TabWebViews[1]) == expected; })) << AddressOf(TabWebViews[1]);
+    EXPECT_EQ(AddressOf(TabWebViews[0]), firstBefore);
+
+    // The new-tab page has no view: Home reads nothing past the list and changes nothing.
+    int pseudo = TabCtrl_GetItemCount(UnitWindowHandle(BrowserForm_TabStrip)) - 1;
+    SendMessageA(UnitWindowHandle(BrowserForm_TabStrip), TCM_SETCURSEL, pseudo, 0);
+    ASSERT_EQ(ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage), pseudo);
+    HomePageAddress = "about:blank";
+    ClickElement(ToolbarButton(HOME_BUTTON));
+    for (int command : {BACK_BUTTON, FORWARD_BUTTON, REFRESH_BUTTON})
+        ClickElement(ToolbarButton(command));
+    PumpFor(200);
+    EXPECT_EQ(AddressOf(TabWebViews[1]), server.Url("/home"));
+    EXPECT_EQ(AddressOf(TabWebViews[0]), firstBefore);
+}
+
+}  // namespace
