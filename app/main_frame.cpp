@@ -128,6 +128,9 @@ ByteSet ToolbarImageBytes(int resourceId)
 void SetUpSkinAndToolbar()
 {
     const Text directory = ProgramDirectory();
+    // Nothing depends on the pack: a missing or damaged one changes nothing below.
+    Globals->resourcePack.Unpack(directory + "\\Resource\\Resu.rdb", Globals->resourcePackParts,
+                                 Globals->resourcePackMessage);
     MainFrameHandle = UnitWindowHandle(MainFrameForm);
 
     UiWindow& frame = SkinnedWindow(1);
@@ -138,6 +141,9 @@ void SetUpSkinAndToolbar()
     frame.ShowAnimated(1);
     frame.SetCloseAnimation(CLOSE_ANIM_WIPE_UP);
     SetDllLoadDirectory(directory + "\\plugins\\");
+    // A missing sound library is the one fatal error of the start; a device that will not
+    // start only answers 0.
+    Globals->resourcePack.InitSound();
     frame.SetClickEvent(&OnFrameElementClicked);
 
     int frameWidth = ReadUnitNumber(MainFrameForm, UnitProperty::Width);
