@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "app/program_globals.h"
 #include "app/tabs.h"
@@ -21,22 +23,139 @@ int PageOfView(UnitRef view)
     return found == TabWebViews.end() ? -1 : (int)(found - TabWebViews.begin());
 }
 
-// The site's icon from the root of address, or the logo (image 0) when there is none:
-// only addresses ending in "/" are asked, and an answer whose text holds "html" is an
-// error page, not an icon.
-void ShowSiteIcon(int page, const Text& address)
+// The header images of the icons accepted so far, one per distinct icon file, and the
+// files that were refused (an HTML answer, a picture the list cannot take), so that a
+// page changing its title over and over neither grows the list nor decodes again.
+// Keyed by a digest; the accepted bytes are kept to tell a digest's twin apart.
+struct KnownIcon {
+    ByteSet bytes;
+    int image;  // 0 (the logo) for a refused file
+};
+std::multimap<unsigned long long, KnownIcon>& KnownIcons()
 {
-    ByteSet icon;
-    if (TextRight(address, 1) == "/")
-        icon = FetchUrlBytes(address + "favicon.ico");
-    if (!icon.empty() && FindText(ToText(icon), "html", 1, true) == -1) {
-        ByteSet list = ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes();
-        int image = ImageListAddPicture(list, icon);
-        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList, list);
-        TabSetImages(BrowserForm_TabStrip, page, image, image, image);
-    } else {
-        TabSetImages(BrowserForm_TabStrip, page, 0, 0, 0);
+    static std::multimap<unsigned long long, KnownIcon> icons;
+    return icons;
+}
+
+unsigned long long IconDigest(const ByteSet& bytes)
+{
+    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
     }
+    return hash ^ bytes.size();
+}
+
+// The header image for a downloaded icon file: an index added once per distinct file,
+// or 0, the logo, for an empty download, an error page (its text holds "html" in any
+// case) or a picture the list cannot take.
+int HeaderImageForIcon(const ByteSet& icon)
+{
+    if (icon.empty() || FindText(ToText(icon), "html", 1, true) != -1)
+        return 0;
+    unsigned long long digest = IconDigest(icon);
+    auto range = KnownIcons().equal_range(digest);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.bytes == icon)
+            return it->second.image;
+    ByteSet list = ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes();
+    int image = ImageListAddPicture(list, icon);
+    if (image > 0)
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList, list);
+    else
+        image = 0;  // never -1 on to the header: the logo instead
+    KnownIcons().insert({digest, {icon, image}});
+    return image;
+}
+
+// One icon download at a time per view: a title change while one is under way asks
+// again once it ends, and only the answer to the latest request is shown.
+struct IconRequests {
+    UnitRef view;
+    unsigned latest = 0;  // the ticket of the newest request
+    bool running = false;
+    bool waiting = false;
+    Text waitingUrl;
+};
+std::vector<IconRequests>& ViewIconRequests()
+{
+    static std::vector<IconRequests> requests;
+    return requests;
+}
+
+IconRequests& IconRequestsOf(UnitRef view)
+{
+    auto& all = ViewIconRequests();
+    for (IconRequests& r : all)
+        if (r.view == view)
+            return r;
+    all.push_back(IconRequests());
+    all.back().view = view;
+    return all.back();
+}
+
+void StartIconDownload(UnitRef view, const Text& url);
+
+// Back on the UI thread: the icon goes to the tab it was asked for, if that tab is still
+// open and has asked for nothing newer since.
+void IconDownloaded(UnitRef view, unsigned ticket, const ByteSet& icon)
+{
+    IconRequests& requests = IconRequestsOf(view);
+    requests.running = false;
+    int page = PageOfView(view);
+    if (page < 0) {
+        auto& all = ViewIconRequests();
+        all.erase(std::remove_if(all.begin(), all.end(), [&](const IconRequests& r) { return r.view == view; }),
+                  all.end());
+        return;  // its tab was closed meanwhile
+    }
+    if (requests.waiting) {
+        requests.waiting = false;
+        StartIconDownload(view, requests.waitingUrl);
+        return;
+    }
+    if (ticket != requests.latest)
+        return;
+    int image = HeaderImageForIcon(icon);
+    TabSetImages(BrowserForm_TabStrip, page, image, image, image);
+}
+
+void StartIconDownload(UnitRef view, const Text& url)
+{
+    IconRequests& requests = IconRequestsOf(view);
+    requests.running = true;
+    unsigned ticket = requests.latest;
+    // Through the user's proxy, like the pages themselves.
+    FetchUrlBytesInBackground(url, ProxyAddress,
+                              [view, ticket](const ByteSet& icon) { IconDownloaded(view, ticket, icon); });
+}
+
+// The site's icon from the root of address, or the logo (image 0) when there is none:
+// only addresses ending in "/" are asked. The download runs on a worker, so a stalled
+// server holds nothing but its own tab's icon; the tab keeps the icon it shows until
+// the answer comes.
+void ShowSiteIcon(UnitRef view, int page, const Text& address)
+{
+    // Views whose tabs are gone and that wait for nothing are forgotten.
+    auto& all = ViewIconRequests();
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const IconRequests& r) { return !r.running && PageOfView(r.view) < 0; }),
+              all.end());
+    IconRequests& requests = IconRequestsOf(view);
+    ++requests.latest;
+    requests.waiting = false;
+    if (TextRight(address, 1) != "/") {
+        TabSetImages(BrowserForm_TabStrip, page, 0, 0, 0);
+        return;
+    }
+    Text url = address + "favicon.ico";
+    if (requests.running) {
+        requests.waiting = true;
+        requests.waitingUrl = url;
+        return;
+    }
+    StartIconDownload(view, url);
 }
 
 }  // namespace
@@ -72,7 +191,7 @@ void BrowserForm_WebView_TitleChanged()
     TabSetCaption(BrowserForm_TabStrip, page, TabCaptionFor(title));
     PlaceTabCloseButton();
     TabSetTooltip(BrowserForm_TabStrip, page, title + "\r\n" + address);
-    ShowSiteIcon(page, address);
+    ShowSiteIcon(view, page, address);
     if (current) {
         WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, address);
         if (ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content) == HOME_PAGE_LITERAL) {
@@ -86,4 +205,12 @@ void BrowserForm_WebView_StatusTextChanged()
 {
     UnitRef view = EventSourceUnit();
     WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, ReadUnitText(view, UnitProperty::StatusText));
+}
+
+bool SiteIconDownloadsPending()
+{
+    for (const IconRequests& r : ViewIconRequests())
+        if (r.running || r.waiting)
+            return true;
+    return false;
 }

@@ -14,4 +14,6 @@ Text TabCaptionPadding(int length);
 Text TabCaptionFor(const Text& title);
 
 void BrowserForm_WebView_TitleChanged();
+// True while a site-icon download asked by a title change has not been shown yet.
+bool SiteIconDownloadsPending();
 void BrowserForm_WebView_StatusTextChanged();

@@ -3,6 +3,12 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "platform/handles.h"
 
 namespace {
@@ -32,7 +38,7 @@ void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits)
 
 }  // namespace
 
-ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
+ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& proxy)
 {
     if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos)
         return ByteSet();
@@ -54,8 +60,15 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
         return ByteSet();
     Text object = Text(path[0] ? path : "/") + extra;
 
+    // The proxy goes on the session itself: the process-wide proxy option is not what
+    // every WinINet reads for a session of its own, and an icon fetched past the user's
+    // proxy would tell the site the user's own address.
+    if (proxy.find_first_of("\r\n") != Text::npos)
+        return ByteSet();
     UniqueInternetHandle session(
-        InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+        proxy.empty()
+            ? InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
+            : InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), "", 0));
     if (!session)
         return ByteSet();
     // Set on every level: some WinINet versions take the time-outs only from the
@@ -97,8 +110,16 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
     for (;;) {
         if (GetTickCount() - start > limits.totalTimeoutMs)
             return ByteSet();
+        // Only what has arrived: a read for a full buffer waits until the buffer is full,
+        // and a server that sends a byte now and then would never let the total
+        // time-out be looked at again.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request.get(), &available, 0, 0))
+            return ByteSet();
+        if (available == 0)
+            break;
         DWORD read = 0;
-        if (!InternetReadFile(request.get(), buffer, sizeof(buffer), &read))
+        if (!InternetReadFile(request.get(), buffer, std::min<DWORD>(available, sizeof(buffer)), &read))
             return ByteSet();
         if (read == 0)
             break;
@@ -107,4 +128,118 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits)
         body.insert(body.end(), buffer, buffer + read);
     }
     return body;
+}
+
+namespace {
+
+// A message-only window on the asking thread: workers post to it, and the asking
+// thread's own message loop runs the callbacks.
+const UINT WM_FETCH_DONE = WM_APP + 0x46;
+const wchar_t FETCH_WINDOW_CLASS[] = L"KestowBackgroundFetch";
+
+struct FinishedFetch {
+    unsigned id;
+    ByteSet body;
+};
+
+// Shared with the workers. Never freed: a worker may still be finishing a transfer
+// while the process ends, and must find the queue and its lock in place.
+struct FetchMailbox {
+    std::mutex lock;
+    std::deque<FinishedFetch> finished;
+    HWND window = nullptr;
+};
+
+FetchMailbox& Mailbox()
+{
+    static FetchMailbox* mailbox = new FetchMailbox;
+    return *mailbox;
+}
+
+// The callbacks, touched only by the asking thread.
+std::map<unsigned, std::function<void(const ByteSet&)>>& Callbacks()
+{
+    static auto* callbacks = new std::map<unsigned, std::function<void(const ByteSet&)>>;
+    return *callbacks;
+}
+
+void RunFinishedFetches()
+{
+    for (;;) {
+        FinishedFetch fetch;
+        {
+            std::lock_guard<std::mutex> guard(Mailbox().lock);
+            if (Mailbox().finished.empty())
+                return;
+            fetch = std::move(Mailbox().finished.front());
+            Mailbox().finished.pop_front();
+        }
+        auto found = Callbacks().find(fetch.id);
+        if (found == Callbacks().end())
+            continue;
+        std::function<void(const ByteSet&)> done = std::move(found->second);
+        Callbacks().erase(found);
+        if (done)
+            done(fetch.body);
+    }
+}
+
+LRESULT CALLBACK FetchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_FETCH_DONE) {
+        RunFinishedFetches();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND FetchWindow()
+{
+    FetchMailbox& mailbox = Mailbox();
+    if (mailbox.window && IsWindow(mailbox.window))
+        return mailbox.window;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = FetchWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = FETCH_WINDOW_CLASS;
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, FETCH_WINDOW_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    std::lock_guard<std::mutex> guard(mailbox.lock);
+    mailbox.window = window;
+    return window;
+}
+
+}  // namespace
+
+void FetchUrlBytesInBackground(const Text& url, const Text& proxy, std::function<void(const ByteSet&)> done,
+                               const FetchLimits& limits)
+{
+    static unsigned nextId = 0;
+    HWND window = FetchWindow();
+    if (!window)
+        return;
+    unsigned id = ++nextId;
+    Callbacks()[id] = std::move(done);
+    auto transfer = [id, url, proxy, limits] {
+        ByteSet body = FetchUrlBytes(url, limits, proxy);
+        FetchMailbox& mailbox = Mailbox();
+        std::lock_guard<std::mutex> guard(mailbox.lock);
+        mailbox.finished.push_back({id, std::move(body)});
+        PostMessageW(mailbox.window, WM_FETCH_DONE, 0, 0);
+    };
+    try {
+        std::thread(transfer).detach();
+    } catch (...) {
+        // No thread to be had: the fetch fails like any other, through the loop.
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        Mailbox().finished.push_back({id, ByteSet()});
+        PostMessageW(window, WM_FETCH_DONE, 0, 0);
+    }
+}
+
+int BackgroundFetchesPending()
+{
+    return (int)Callbacks().size();
 }

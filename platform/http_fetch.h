@@ -1,7 +1,9 @@
-// One blocking HTTP GET for small downloads made on the UI thread (site icons).
+// Small downloads (site icons): one HTTP GET, blocking or on a worker thread whose
+// answer comes back through the asking thread's message loop.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/types.h"
 
@@ -12,8 +14,18 @@ struct FetchLimits {
     size_t maxBytes = 1024 * 1024;     // a larger body is a failed download
 };
 
-// The body of a successful (2xx) answer to a GET of url, made directly (never through
-// the proxy the browser may have been given) and without the cache. Empty when url is
-// not an http: or https: address, or on any failure: connection refused or timed out,
-// an error status, a body over the limit, or a transfer that stalls.
-ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits = FetchLimits());
+// The body of a successful (2xx) answer to a GET of url, without the cache: directly, or
+// through proxy (a host and port, e.g. "127.0.0.1:8080", for every scheme) when one is
+// given. Empty when url is not an http: or https: address, or on any failure: connection
+// refused or timed out, an error status, a body over the limit (announced or not), or a
+// transfer that stalls or trickles past the total time-out.
+ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits = FetchLimits(), const Text& proxy = Text());
+
+// Makes the same GET on a worker thread and calls done with the body (empty on failure)
+// on the calling thread, from its message loop, once the transfer ends. The calling
+// thread must pump messages; done runs at most once and never inside this call.
+void FetchUrlBytesInBackground(const Text& url, const Text& proxy, std::function<void(const ByteSet&)> done,
+                               const FetchLimits& limits = FetchLimits());
+
+// Background fetches asked on this thread whose done has not run yet.
+int BackgroundFetchesPending();

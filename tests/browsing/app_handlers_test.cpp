@@ -806,6 +806,8 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
     TestHttpServer errorSite(site({404, "text/html", "<html><body>Not Found</body></html>"}));
     TestHttpServer softErrorSite(site({200, "text/html", "<!DOCTYPE html><html><body>Sorry</body></html>"}));
     TestHttpServer emptySite(site({200, "image/x-icon", ""}));
+    TestHttpServer shoutingSite(site({200, "text/html", "<!DOCTYPE HTML><HTML><BODY>Sorry</BODY></HTML>"}));
+    TestHttpServer garbageSite(site({200, "image/x-icon", BinaryBody(300)}));
     TestHttpServer stallingSite(site(stall));
     TestHttpServer endlessSite(site(endless));
     RefusingPort refused;
@@ -823,6 +825,8 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
         {"an HTML error page", errorSite.Url("/"), false},
         {"an HTML answer with status 200", softErrorSite.Url("/"), false},
         {"an empty body", emptySite.Url("/"), false},
+        {"an HTML answer in capitals", shoutingSite.Url("/"), false},
+        {"a file no decoder reads (never image -1)", garbageSite.Url("/"), false},
         {"a refused connection", "http://127.0.0.1:" + std::to_string(refused.Port()) + "/", false},
         {"a server that stalls", stallingSite.Url("/"), false},
         {"an endless body", endlessSite.Url("/"), false},
@@ -836,7 +840,8 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
         ImageList_Destroy(list);
         DWORD start = GetTickCount();
         ReportTitle(view, L"site");
-        EXPECT_LT(GetTickCount() - start, 7000u);  // the UI thread is held a few seconds at most
+        EXPECT_LT(GetTickCount() - start, 1000u);  // the download does not hold the UI thread
+        EXPECT_TRUE(PumpFor(15000, [] { return !SiteIconDownloadsPending(); }));
         list = ImageListFromBytes(ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes());
         int countAfter = ImageList_GetImageCount(list);
         ImageList_Destroy(list);
@@ -857,10 +862,153 @@ TEST_F(BrowsingHandlers, SiteIconsComeFromTheSiteRootOrTheTabShowsTheLogo)
     ASSERT_TRUE(NavigateAndWait(view, pageSite.Url("/page.html")));
     PumpFor(500);
     ReportTitle(view, L"page");
-    PumpFor(300);
+    PumpFor(300, [] { return !SiteIconDownloadsPending(); });
     for (const std::string& path : pageSite.RequestedPaths())
         EXPECT_NE(path, "/favicon.ico");
     EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);
+}
+
+// A 16 x 16 ICO of one colour, so that every site can have an icon of its own.
+ByteSet SolidIcoFile(DWORD argb)
+{
+    ByteSet file = IcoFile();
+    const size_t pixels = 6 + 16 + 40;  // the ICO header, its entry, the bitmap header
+    for (size_t i = 0; i < 16 * 16; ++i)
+        for (int b = 0; b < 4; ++b)
+            file[pixels + i * 4 + b] = (BYTE)(argb >> (8 * b));
+    for (size_t i = pixels + 16 * 16 * 4; i < file.size(); ++i)
+        file[i] = 0;  // nothing masked out
+    return file;
+}
+
+int HeaderImageCount()
+{
+    HIMAGELIST list = ImageListFromBytes(ReadUnitProperty(BrowserForm_TabStrip, UnitProperty::HeaderImageList).Bytes());
+    int count = ImageList_GetImageCount(list);
+    ImageList_Destroy(list);
+    return count;
+}
+
+TEST_F(BrowsingHandlers, ThousandTitleChangesOverTwentySitesAddEachIconOnce)
+{
+    const int SITES = 20, ROUNDS = 2, TITLES = 25;  // 1,000 title changes in all
+    std::map<std::string, TestHttpServer::Route> routes;
+    for (int s = 0; s < SITES; ++s) {
+        ByteSet icon = SolidIcoFile(0xFF000000 | (DWORD)(0x102030 + s * 0x0B0907));
+        std::string prefix = "/site" + std::to_string(s) + "/";
+        routes[prefix] = {200, "text/html", "<html>site</html>"};
+        routes[prefix + "favicon.ico"] = {200, "image/x-icon", std::string(icon.begin(), icon.end())};
+    }
+    TestHttpServer server(routes, 4000, 120000);
+    PressHeader(1);
+    UnitRef view = TabWebViews[1];
+    int fixedImages = HeaderImageCount();
+    std::vector<int> imageOfSite(SITES, -1);
+    for (int round = 0; round < ROUNDS; ++round) {
+        for (int s = 0; s < SITES; ++s) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", site " + std::to_string(s));
+            ASSERT_TRUE(NavigateAndWait(view, server.Url("/site" + std::to_string(s) + "/")));
+            for (int t = 0; t < TITLES; ++t)
+                ReportTitle(view, L"title " + std::to_wstring(t));
+            ASSERT_TRUE(PumpFor(15000, [] { return !SiteIconDownloadsPending(); }));
+            int image = TabImage(BrowserForm_TabStrip, 1);
+            EXPECT_GE(image, fixedImages);
+            if (round == 0) {
+                EXPECT_EQ(std::count(imageOfSite.begin(), imageOfSite.end(), image), 0);  // a new icon
+                imageOfSite[s] = image;
+            } else {
+                EXPECT_EQ(image, imageOfSite[s]);  // the same icon again: its first index
+            }
+        }
+    }
+    EXPECT_LE(HeaderImageCount(), fixedImages + SITES);
+}
+
+TEST_F(BrowsingHandlers, AnIconGoesToTheTabThatAskedAndOnlyWhileItIsOpen)
+{
+    ByteSet icon = SolidIcoFile(0xFF3366CC);
+    TestHttpServer::Route slowIcon = {200, "image/x-icon", std::string(icon.begin(), icon.end())};
+    slowIcon.delayMs = 600;
+    TestHttpServer slow({{"/", {200, "text/html", "<html>slow</html>"}}, {"/favicon.ico", slowIcon}}, 40, 60000);
+    struct Case {
+        const char* what;
+        bool closeFirst;
+    };
+    const Case cases[] = {{"another tab is current when the icon comes", false},
+                          {"the tab is closed before the icon comes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressHeader(1);
+        UnitRef asking = TabWebViews[1];
+        ASSERT_TRUE(NavigateAndWait(asking, slow.Url("/")));
+        ReportTitle(asking, L"slow");
+        PressHeader(2);  // a new tab is current while the icon is on its way
+        ASSERT_EQ(CurrentPage(), 2);
+        if (c.closeFirst) {
+            WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, 1);
+            BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+            ASSERT_EQ(TabWebViews.size(), 2u);
+        }
+        int images = HeaderImageCount();
+        EXPECT_TRUE(PumpFor(10000, [] { return !SiteIconDownloadsPending(); }));
+        if (c.closeFirst) {
+            EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);  // the tab now at 1 asked nothing
+            EXPECT_EQ(HeaderImageCount(), images);
+        } else {
+            EXPECT_GT(TabImage(BrowserForm_TabStrip, 1), 1);
+            EXPECT_EQ(TabImage(BrowserForm_TabStrip, 2), 0);
+        }
+        ResetTabs();
+    }
+}
+
+bool answered;
+void CALLBACK MarkAnswered(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    answered = true;
+}
+
+TEST_F(BrowsingHandlers, AStalledIconServerLeavesTheWindowAnswering)
+{
+    TestHttpServer::Route stall;
+    stall.mode = TestHttpServer::Mode::StallHead;
+    TestHttpServer stalling({{"/", {200, "text/html", "<html>stall</html>"}}, {"/favicon.ico", stall}}, 40, 60000);
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], stalling.Url("/")));
+    answered = false;
+    HWND window = UnitWindowHandle(BrowserForm);
+    ReportTitle(TabWebViews[1], L"stalling");
+    // A message posted to the browsing form's thread is dispatched while the server
+    // holds the icon request open.
+    UINT_PTR timer = SetTimer(nullptr, 0, 1, MarkAnswered);
+    ASSERT_NE(timer, 0u);
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(PumpFor(2000, [] { return answered; }));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_TRUE(SiteIconDownloadsPending());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(PumpFor(15000, [] { return !SiteIconDownloadsPending(); }));
+    EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);
+}
+
+TEST_F(BrowsingHandlers, IconsGoThroughTheUsersProxy)
+{
+    TestHttpServer site({{"/", {200, "text/html", "<html>site</html>"}}}, 40, 60000);
+    ByteSet icon = SolidIcoFile(0xFF22AA44);
+    std::string iconAddress = site.Url("/favicon.ico");
+    TestHttpServer proxy({{iconAddress, {200, "image/x-icon", std::string(icon.begin(), icon.end())}}}, 40, 60000);
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], site.Url("/")));
+    ProxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    ReportTitle(TabWebViews[1], L"through the proxy");
+    EXPECT_TRUE(PumpFor(10000, [] { return !SiteIconDownloadsPending(); }));
+    ProxyAddress.clear();
+    std::vector<std::string> seen = proxy.RequestedPaths();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), iconAddress), 1);
+    for (const std::string& path : site.RequestedPaths())
+        EXPECT_NE(path, "/favicon.ico");  // nothing went straight to the site
+    EXPECT_GT(TabImage(BrowserForm_TabStrip, 1), 1);
 }
 
 ByteSet PngFile()

@@ -51,6 +51,9 @@ TEST(HttpFetchTest, AnswersAndFailures)
         {"/limit.bin", Answer(200, "application/octet-stream", BinaryBody(1000))},
         {"/over.bin", Answer(200, "application/octet-stream", BinaryBody(1001))},
         {"/big.bin", Answer(200, "application/octet-stream", BinaryBody(3 * 1024 * 1024))},
+        {"/unannounced.bin", Special(Mode::NoLength, BinaryBody(1000))},
+        {"/unannounced-over.bin", Special(Mode::NoLength, BinaryBody(1001))},
+        {"/unannounced-big.bin", Special(Mode::NoLength, BinaryBody(3 * 1024 * 1024))},
     });
     ASSERT_NE(server.Port(), 0);
     FetchLimits small;
@@ -71,6 +74,10 @@ TEST(HttpFetchTest, AnswersAndFailures)
         {"/limit.bin", small, BinaryBody(1000)},  // exactly the cap
         {"/over.bin", small, ""},                 // one byte over
         {"/big.bin", FetchLimits(), ""},          // over the default 1 MiB
+        // Without a Content-Length the cap is kept while the body arrives.
+        {"/unannounced.bin", small, BinaryBody(1000)},
+        {"/unannounced-over.bin", small, ""},
+        {"/unannounced-big.bin", FetchLimits(), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -103,6 +110,18 @@ TEST(HttpFetchTest, SlowAndEndlessServersAreCutOff)
         EXPECT_TRUE(FetchUrlBytes(server.Url(c.path), quick).empty());
         EXPECT_LT(GetTickCount() - start, c.withinMs);
     }
+}
+
+TEST(HttpFetchTest, ATricklingServerIsCutOffByTheTotalTimeOut)
+{
+    // A byte every 200 ms never lets a wait for data time out; 60 bytes take 12 s.
+    TestHttpServer server({{"/trickle.ico", Special(Mode::Trickle, BinaryBody(60))}});
+    FetchLimits limits;
+    limits.receiveTimeoutMs = 4000;
+    limits.totalTimeoutMs = 1500;
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(FetchUrlBytes(server.Url("/trickle.ico"), limits).empty());
+    EXPECT_LT(GetTickCount() - start, 4000u);
 }
 
 TEST(HttpFetchTest, TheDefaultTimeOutEndsAStalledRequest)
@@ -162,6 +181,88 @@ TEST(HttpFetchTest, ConnectsDirectlyWhateverTheProcessProxy)
     EXPECT_EQ(FetchUrlBytes(server.Url("/favicon.ico")).size(), 64u);
     record = {INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr};
     InternetSetOptionA(nullptr, INTERNET_OPTION_PROXY, &record, sizeof(record));
+}
+
+TEST(HttpFetchTest, AGivenProxyCarriesTheRequest)
+{
+    // The site itself refuses connections: only through the proxy is there an answer.
+    RefusingPort site;
+    std::string address = "http://127.0.0.1:" + std::to_string(site.Port()) + "/favicon.ico";
+    TestHttpServer proxy({{address, Answer(200, "image/x-icon", BinaryBody(48))}});
+    std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    EXPECT_EQ(AsString(FetchUrlBytes(address, FetchLimits(), proxyAddress)), BinaryBody(48));
+    ASSERT_EQ(proxy.RequestCount(), 1);
+    EXPECT_EQ(proxy.RequestedPaths()[0], address);  // a proxy request names the whole address
+    // Without one, the same address goes straight to the site.
+    EXPECT_TRUE(FetchUrlBytes(address).empty());
+    EXPECT_EQ(proxy.RequestCount(), 1);
+    // A proxy text that would split the request is refused.
+    EXPECT_TRUE(FetchUrlBytes(address, FetchLimits(), proxyAddress + "\r\nX: 1").empty());
+}
+
+struct BackgroundResult {
+    bool done = false;
+    ByteSet body;
+    DWORD threadId = 0;
+};
+
+TEST(HttpFetchTest, ABackgroundFetchAnswersOnTheAskingThreadWhileTheServerStalls)
+{
+    TestHttpServer server(
+        {{"/slow.ico", Answer(200, "image/x-icon", BinaryBody(32))}, {"/stall.ico", Special(Mode::StallHead)}});
+    FetchLimits limits;
+    limits.receiveTimeoutMs = 1500;
+    BackgroundResult stalled, answered;
+    FetchUrlBytesInBackground(
+        server.Url("/stall.ico"), "",
+        [&](const ByteSet& body) {
+            stalled = {true, body, GetCurrentThreadId()};
+        },
+        limits);
+    EXPECT_FALSE(stalled.done);  // never inside the call
+    EXPECT_EQ(BackgroundFetchesPending(), 1);
+    // The thread is free meanwhile: a posted message is answered at once.
+    DWORD posted = GetTickCount();
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 0, 0);
+    DWORD answeredAfter = 0;
+    for (bool seen = false; !seen;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_APP + 7 && !msg.hwnd)
+                seen = true;
+            DispatchMessageW(&msg);
+        }
+        answeredAfter = GetTickCount() - posted;
+        if (answeredAfter > 3000)
+            break;
+    }
+    EXPECT_LT(answeredAfter, 1000u);
+    EXPECT_FALSE(stalled.done);
+    DWORD start = GetTickCount();
+    while ((!stalled.done) && GetTickCount() - start < 8000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(5);
+    }
+    ASSERT_TRUE(stalled.done);
+    EXPECT_TRUE(stalled.body.empty());
+    EXPECT_EQ(stalled.threadId, GetCurrentThreadId());
+
+    FetchUrlBytesInBackground(server.Url("/slow.ico"), "", [&](const ByteSet& body) {
+        answered = {true, body, GetCurrentThreadId()};
+    });
+    start = GetTickCount();
+    while (!answered.done && GetTickCount() - start < 8000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(5);
+    }
+    ASSERT_TRUE(answered.done);
+    EXPECT_EQ(AsString(answered.body), BinaryBody(32));
+    EXPECT_EQ(answered.threadId, GetCurrentThreadId());
+    EXPECT_EQ(BackgroundFetchesPending(), 0);
 }
 
 TEST(HttpFetchTest, TheServerStopsByItself)

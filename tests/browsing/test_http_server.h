@@ -23,6 +23,8 @@ public:
         StallHead,  // reads the request and then sends nothing
         StallBody,  // announces the body's length, sends part of it, then nothing
         Endless,    // a body without a length that never ends
+        NoLength,   // the whole body without a length, then the connection closes
+        Trickle,    // the body without a length, one byte every 200 ms
     };
     struct Route {
         int status = 200;
@@ -30,6 +32,7 @@ public:
         std::string body;
         Mode mode = Mode::Answer;
         std::string extraHeaders;  // "Name: value\r\n" lines
+        DWORD delayMs = 0;         // waited after the request, before any answer
     };
 
     explicit TestHttpServer(std::map<std::string, Route> routes, int maxRequests = 40, DWORD lifetimeMs = 20000)
@@ -140,6 +143,11 @@ private:
             route.contentType = "text/html";
             route.body = "<html><body>Not Found</body></html>";
         }
+        if (route.delayMs) {
+            DWORD until = GetTickCount() + route.delayMs;
+            while (!ShouldStop() && GetTickCount() < until)
+                Sleep(10);
+        }
         std::string status = "HTTP/1.1 " + std::to_string(route.status) + " Test\r\n";
         std::string headers = "Content-Type: " + route.contentType + "\r\nConnection: close\r\n" + route.extraHeaders;
         switch (route.mode) {
@@ -157,6 +165,19 @@ private:
                 "\r\n\r\n" + route.body;
             SendAll(client, answer);
             WaitForClose(client);
+            break;
+        }
+        case Mode::NoLength:
+            SendAll(client, status + headers + "\r\n" + route.body);
+            break;
+        case Mode::Trickle: {
+            if (!SendAll(client, status + headers + "\r\n"))
+                break;
+            for (size_t i = 0; i < route.body.size() && !ShouldStop(); ++i) {
+                if (!SendAll(client, route.body.substr(i, 1)))
+                    break;
+                Sleep(200);
+            }
             break;
         }
         case Mode::Endless: {
