@@ -1,6 +1,7 @@
-// The form runtime's own records of loaded forms and their units, shared by its files
-// (form_runtime.cpp, units.cpp, html_viewer_unit.cpp, page_control_unit.cpp). Not for
-// the application: it names units through platform/form_runtime.h.
+// The form runtime's own records of loaded forms and their units, and the operations its
+// files share (the runtime's state, forms and their windows, events, the loop, the units
+// and their kinds). Not for the application: it names units through
+// platform/form_runtime.h.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,14 @@
 #include "platform/web_view.h"
 
 namespace runtime {
+
+// The window property that leads from a unit's window to its Unit.
+inline constexpr const char* UNIT_PROPERTY = "kestow_unit";
+// Timer ids of Timer units on their form's window; well away from the small ids and the
+// MAKELONG(window, element) ids the skin engine sets on the same window.
+inline constexpr UINT_PTR TIMER_ID_BASE = 0x4B570000;
+// Command ids of menu items: MENU_ITEM_ID_BASE + the item's unit id.
+inline constexpr UINT MENU_ITEM_ID_BASE = 0xA000;
 
 struct Form;
 
@@ -64,6 +73,16 @@ struct Form {
 Form* FindLoadedForm(uint32_t formId);
 // Runs the registered exit routine unless it has run already.
 void RunExitRoutineOnce();
+// Reads and parses the forms block; a missing or damaged one is a fatal error.
+void LoadFormsBlock();
+
+// form_window.cpp: registers the form's window class and returns its name; empty on
+// failure.
+Text RegisterFormClass(const FormData& form);
+// The form's background brush: its tiled picture, or its back colour.
+void ApplyBackground(Form& form);
+// Destroys the form's window, or once the running handlers have returned.
+void RequestUnload(Form& form);
 
 // The form whose window (or any window inside it) is window; null for none.
 Form* FormOfWindow(HWND window);
@@ -74,8 +93,13 @@ Form* RequireForm(UnitRef ref);
 EventResult RaiseEvent(Form& form, uint32_t unitId, int event, EventArgs args = {});
 EventResult RaiseUnitEvent(Unit& unit, int event, EventArgs args = {});
 
+// message_loop.cpp: one message as the loops hand it on (the modal loop too).
+void DispatchLoopMessage(MSG& msg);
+
 // The runtime's default unit font (borrowed).
 HFONT DefaultFont();
+// The unit's own font, or the default font (borrowed).
+HFONT UnitFont(const Unit& unit);
 // A font for a unit's stored font setting; null when it has none.
 UniqueGdiObject CreateUnitFont(const FontData& font);
 // Picture resources of the forms block; empty when missing.
@@ -85,9 +109,14 @@ UniqueGdiObject DecodePictureBitmap(const ByteSet& bytes, COLORREF background, i
                                     int* height = nullptr);
 UniqueIcon DecodeIcon(const ByteSet& bytes, int size);
 
-// units.cpp: the units of a form, their messages and properties.
+// unit_creation.cpp, unit_subclass.cpp, draw_panel.cpp, owner_drawing.cpp,
+// container_messages.cpp and unit_properties.cpp: the units of a form.
 void CreateUnits(Form& form);
 void DestroyUnitWindows(Form& form);
+// Routes the unit's control window through the runtime's procedure.
+void SubclassUnit(Unit& unit);
+bool RegisterPanelClass();
+void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item);
 bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 PropertyValue ReadProperty(Unit& unit, UnitProperty property);
 bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value);

@@ -1,0 +1,153 @@
+// The form's window: its class, its procedure (background, dragging, the window events,
+// close and unload), and the unload that waits for running handlers.
+#include <utility>
+
+#include "platform/exception_barrier.h"
+#include "platform/runtime_state.h"
+#include "platform/window_class.h"
+
+namespace runtime {
+
+namespace {
+
+const char* const FORM_CLASS_NAME = "KestowForm";
+const char* const FORM_PROPERTY = "kestow_form";
+const UINT WM_KESTOW_UNLOAD = WM_APP + 0x4B0;
+
+LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* form = static_cast<Form*>(create->lpCreateParams);
+        form->window = hwnd;
+        SetPropA(hwnd, FORM_PROPERTY, form);
+    }
+    auto* form = static_cast<Form*>(GetPropA(hwnd, FORM_PROPERTY));
+    if (!form)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+
+    LRESULT result = 0;
+    if (HandleUnitMessage(*form, hwnd, message, wParam, lParam, result))
+        return result;
+
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        FillRect(dc, &client, static_cast<HBRUSH>(form->backBrush.get()));
+        return 1;
+    }
+    case WM_NCACTIVATE:
+        if (form->data->titleAlwaysActive)
+            return DefWindowProcA(hwnd, message, TRUE, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+        // Dragging anywhere moves the form, unless whoever saw the press first kept it
+        // (captured) or already finished it (the button is up again).
+        if (form->data->dragAnywhere && GetCapture() != hwnd && GetKeyState(VK_LBUTTON) < 0) {
+            ReleaseCapture();
+            SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            return 0;
+        }
+        break;
+    case WM_MOVE:
+        if (form->eventsLive)
+            RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
+        return 0;
+    case WM_SIZE:
+        if (form->eventsLive)
+            RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && form->eventsLive && !form->activated) {
+            form->activated = true;
+            RaiseEvent(*form, 0, WINDOW_EVENT_FIRST_ACTIVATION);
+        }
+        break;
+    case WM_CLOSE: {
+        EventResult answer = RaiseEvent(*form, 0, WINDOW_EVENT_MAY_CLOSE);
+        if (answer && *answer == 0)
+            return 0;
+        if (IsWindow(hwnd))
+            RequestUnload(*form);
+        return 0;
+    }
+    case WM_KESTOW_UNLOAD:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        form->eventsLive = false;
+        DestroyUnitWindows(*form);
+        break;
+    case WM_NCDESTROY: {
+        RemovePropA(hwnd, FORM_PROPERTY);
+        auto& loaded = State().loaded;
+        for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+            if (it->get() == form) {
+                State().unloaded.push_back(std::move(*it));
+                loaded.erase(it);
+                break;
+            }
+        }
+        form->window = nullptr;
+        if (loaded.empty())
+            PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("FormWindowProc", message,
+                                        [&] { return HandleFormMessage(hwnd, message, wParam, lParam); });
+}
+
+}  // namespace
+
+Text RegisterFormClass(const FormData& form)
+{
+    WindowClassSpec spec;
+    spec.name = form.className.empty() ? Text(FORM_CLASS_NAME) : form.className;
+    // CS_DBLCLKS: the skin engine turns double clicks on a form into its own events.
+    spec.style = CS_DBLCLKS;
+    spec.procedure = FormWindowProc;
+    return EnsureWindowClass(spec) ? spec.name : Text();
+}
+
+void ApplyBackground(Form& form)
+{
+    if (form.background) {
+        form.backBrush.reset(CreatePatternBrush(static_cast<HBITMAP>(form.background.get())));
+        if (form.backBrush)
+            return;
+    }
+    form.backBrush.reset(CreateSolidBrush(form.backColour));
+}
+
+void RequestUnload(Form& form)
+{
+    if (form.busy > 0 || State().dispatchDepth > 0) {
+        // Destroying a window from inside its own control's notification leaves the
+        // control running on a dead window: unload once the handler has returned.
+        if (!form.unloadPosted && PostMessageA(form.window, WM_KESTOW_UNLOAD, 0, 0))
+            form.unloadPosted = true;
+        return;
+    }
+    DestroyWindow(form.window);
+}
+
+Form* FormOfWindow(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    return root ? static_cast<Form*>(GetPropA(root, FORM_PROPERTY)) : nullptr;
+}
+
+}  // namespace runtime

@@ -1,0 +1,114 @@
+// The procedure every control unit is subclassed with: the mouse, focus and key events
+// raised after the control has handled the message, and the hyperlink's own behaviour.
+#include "platform/exception_barrier.h"
+#include "platform/form_internal.h"
+#include "platform/shell_open.h"
+
+namespace runtime {
+
+namespace {
+
+int Modifiers()
+{
+    int flags = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        flags |= 1;
+    if (GetKeyState(VK_CONTROL) < 0)
+        flags |= 2;
+    if (GetKeyState(VK_MENU) < 0)
+        flags |= 4;
+    return flags;
+}
+
+EventArgs MouseArgs(WPARAM wParam, LPARAM lParam)
+{
+    return EventArgs{
+        {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), static_cast<int>(wParam)}};
+}
+
+LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
+    if (!unit)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    WNDPROC base = unit->baseProc;
+
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (unit->kind == UnitKind::HyperLinker) {
+            // The application's handler first; then the link does what links do.
+            RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam));
+            if (IsWindow(hwnd) && GetPropA(hwnd, UNIT_PROPERTY) == unit) {
+                OpenUrlInShell(unit->data->target);
+                unit->linkVisited = true;
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (unit->kind == UnitKind::HyperLinker && !unit->linkHover) {
+            unit->linkHover = true;
+            TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
+            TrackMouseEvent(&track);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (unit->kind == UnitKind::HyperLinker) {
+            unit->linkHover = false;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        break;
+    case WM_NCDESTROY: {
+        RemovePropA(hwnd, UNIT_PROPERTY);
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+        if (unit->window == hwnd)
+            unit->window = nullptr;
+        return CallWindowProcA(base, hwnd, message, wParam, lParam);
+    }
+    default:
+        break;
+    }
+
+    // The control handles the message first, so a handler sees its new state (the caret
+    // placed by the click, the text after the key).
+    LRESULT result = CallWindowProcA(base, hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam));
+        break;
+    case WM_LBUTTONUP:
+        RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_UP, MouseArgs(wParam, lParam));
+        break;
+    case WM_LBUTTONDBLCLK:
+        RaiseUnitEvent(*unit, UNIT_EVENT_DOUBLE_CLICK, MouseArgs(wParam, lParam));
+        break;
+    case WM_KILLFOCUS:
+        RaiseUnitEvent(*unit, UNIT_EVENT_FOCUS_LOST);
+        break;
+    case WM_KEYUP:
+        RaiseUnitEvent(*unit, UNIT_EVENT_KEY_UP, EventArgs{{static_cast<int>(wParam), Modifiers()}});
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProcedureBehindBarrier("UnitWindowProc", message,
+                                        [&] { return HandleSubclassedUnitMessage(hwnd, message, wParam, lParam); });
+}
+
+}  // namespace
+
+void SubclassUnit(Unit& unit)
+{
+    SetPropA(unit.window, UNIT_PROPERTY, &unit);
+    unit.baseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(unit.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UnitWindowProc)));
+}
+
+}  // namespace runtime
