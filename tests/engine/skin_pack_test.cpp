@@ -18,6 +18,7 @@
 
 #include "platform/byte_sets.h"
 #include "platform/files.h"
+#include "services/child_process.h"
 #include "services/temp_folder.h"
 
 extern "C" const unsigned char committed_skin_pack[];
@@ -300,50 +301,6 @@ TEST(SkinPack, MutatedCommittedPackGivesItsMessageAndKeepsTheParts)
 
 // ---- Sound start --------------------------------------------------------------------
 
-struct ChildResult {
-    DWORD exitCode = 0xDEAD;
-    std::string out, err;
-};
-
-std::string ReadAll(const Text& path)
-{
-    const ByteSet bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs program (no arguments beside mode) with its output and error in files, with the
-// runtime's fatal error written to standard error. Waits at most 20 s.
-ChildResult RunChild(const Text& program, const char* mode)
-{
-    TempFolder outputs;
-    const Text outPath = outputs.File("out.txt"), errPath = outputs.File("err.txt");
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    SetEnvironmentVariableA("KESTOW_FATAL_TO_STDERR", "1");
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    std::string line = "\"" + program + "\" " + mode;
-    PROCESS_INFORMATION process{};
-    ChildResult result;
-    if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 0xBAD);
-        GetExitCodeProcess(process.hProcess, &result.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
-    return result;
-}
-
 TEST(SkinPack, SoundLibraryIsLookedForInPluginsThenBesideTheProgram)
 {
     enum Library { NONE, REAL, FAILING, WITHOUT_INIT };
@@ -381,7 +338,7 @@ TEST(SkinPack, SoundLibraryIsLookedForInPluginsThenBesideTheProgram)
         if (c.beside != NONE) {
             ASSERT_TRUE(CopyFileA(source(c.beside).c_str(), folder.File("bass.dll").c_str(), FALSE));
         }
-        const ChildResult result = RunChild(program, "sound");
+        const ChildResult result = RunChild(program, L"kestow_child.exe sound");
         ASSERT_NE(result.exitCode, 0xDEADu) << "the child did not start";
         if (c.fatal) {
             EXPECT_NE(result.exitCode, 0u);
