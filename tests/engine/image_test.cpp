@@ -164,10 +164,10 @@ TEST(ImageLoad, EveryLoadReleasesThePreviousImageFirst)
     image.Dispose();  // a second dispose finds nothing to release
 }
 
-TEST(ImageLoad, DisposeReleasesTheImageBeforeItsMemory)
+TEST(ImageLoad, RepeatedLoadAndDisposeReadBackAndReleaseEverything)
 {
-    // Repeated load and dispose of a decoded-on-demand format would read freed memory if
-    // the stream memory went before the image; the picture must read back intact each time.
+    // Each of many holders of a GIF (a format decoded on demand from its stream) reads its
+    // picture back and, disposed, holds neither image nor stream memory.
     const ByteSet gif = AnimatedGif({{2, 5}, {0, 5}});
     for (int i = 0; i < 50; ++i) {
         UiImage image;

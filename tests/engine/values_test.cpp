@@ -115,6 +115,29 @@ TEST(NineGrid, PiecesKeepCornersAndStretchEdges)
     EXPECT_EQ(edge[4].dest, (RectF{10, 10, 90, 50}));
 }
 
+TEST(NineGrid, NonSquareCentreOnANonSquareImage)
+{
+    // A 40 x 24 image with the centre (12, 6, 10, 4): the corners are 12 or 18 wide and 6
+    // or 14 high, so any mix-up of width and height, or of a centre's sides, shows.
+    const auto pieces = NineGridPieces(40, 24, RectF{0, 0, 100, 60}, RectF{12, 6, 10, 4});
+    struct Case {
+        int piece;
+        RectF source, dest;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 12, 6}, {0, 0, 12, 6}},       {1, {12, 0, 10, 6}, {12, 0, 70, 6}},
+        {2, {22, 0, 18, 6}, {82, 0, 18, 6}},     {3, {0, 6, 12, 4}, {0, 6, 12, 40}},
+        {4, {12, 6, 10, 4}, {12, 6, 70, 40}},    {5, {22, 6, 18, 4}, {82, 6, 18, 40}},
+        {6, {0, 10, 12, 14}, {0, 46, 12, 14}},   {7, {12, 10, 10, 14}, {12, 46, 70, 14}},
+        {8, {22, 10, 18, 14}, {82, 46, 18, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        EXPECT_EQ(pieces[size_t(c.piece)].source, c.source);
+        EXPECT_EQ(pieces[size_t(c.piece)].dest, c.dest);
+    }
+}
+
 TEST(NineGrid, FadeBandIsHundredOrHalfTheSide)
 {
     struct Case {

@@ -166,8 +166,10 @@ TEST(FullRedraw, NaturalSkinSitsAtTheMarginOverTheBackColour)
     GetRgnBox(static_cast<HRGN>(region.get()), &box);
     EXPECT_EQ(box.left, 5);
     EXPECT_EQ(box.top, 5);
-    EXPECT_NEAR(box.right, 395, 1);
-    EXPECT_NEAR(box.bottom, 295, 1);
+    // The region asked for is (5, 5, 396, 296); a round-rectangle region leaves out its
+    // last column and row, so the inner rectangle ends at 395 and 295.
+    EXPECT_EQ(box.right, 395);
+    EXPECT_EQ(box.bottom, 295);
 }
 
 TEST(FullRedraw, FadeBandsMeltTheSkinIntoTheBackColour)
@@ -588,6 +590,30 @@ TEST(Repaint, ARectangleRepaintStaysInsideTheRectangle)
     EXPECT_PIXEL_NEAR(w.Compose(60, 160), 0xFF0000);
 }
 
+TEST(Repaint, ARectangleRepaintIncludesTheTopmostElementItOverlaps)
+{
+    Skinned w(400, 300, QuadrantSkin(200, 100));
+    ProbeElement bottom(0xFFFF0000), middle(0xFF00FF00), top(0xFF0000FF);
+    bottom.Create(w.window.hwnd, 40, 150, 60, 40);
+    middle.Create(w.window.hwnd, 110, 150, 60, 40);
+    top.Create(w.window.hwnd, 180, 150, 60, 40);
+    // Every element changes its look; one repaint over all three must draw all three,
+    // the last in the list as well.
+    bottom.colour = 0xFF804000;
+    middle.colour = 0xFF008040;
+    top.colour = 0xFF400080;
+    RepaintWindowRect(w.ui.windowIndex, MakeRectF(30, 140, 230, 60), 1);
+    EXPECT_PIXEL_NEAR(w.Compose(70, 170), 0x804000);
+    EXPECT_PIXEL_NEAR(w.Compose(140, 170), 0x008040);
+    EXPECT_PIXEL_NEAR(w.Compose(210, 170), 0x400080);
+    // A rectangle that reaches only the topmost element repaints it alone.
+    top.colour = 0xFF00C0C0;
+    bottom.colour = 0xFFC0C000;
+    RepaintWindowRect(w.ui.windowIndex, MakeRectF(230, 180, 20, 20), 1);
+    EXPECT_PIXEL_NEAR(w.Compose(235, 185), 0x00C0C0);
+    EXPECT_PIXEL_NEAR(w.Compose(70, 170), 0x804000);
+}
+
 TEST(Repaint, LockAndCopyBackgroundRules)
 {
     Skinned w(400, 300, QuadrantSkin(200, 100));
@@ -699,8 +725,9 @@ TEST(Keyboard, TabSkipsWhatCannotTakeTheFocusAndEnterClicks)
     EXPECT_EQ(w.ui.focusedIndex, bIndex);
     const std::string id = std::to_string(b.Id());
     // Moving the system focus activates the window, which tells the focused element again.
-    events.erase(std::unique(events.begin(), events.end()), events.end());
-    EXPECT_EQ(events, (std::vector<std::string>{"focus " + id, "blur " + id, "focus " + id}));
+    // The first Tab focuses b; moving the system focus then activates the window, which
+    // tells the focused element again; the second Tab blurs b and focuses it anew.
+    EXPECT_EQ(events, (std::vector<std::string>{"focus " + id, "focus " + id, "blur " + id, "focus " + id}));
     events.clear();
     b.log.clear();
     SendMessageA(w.window.hwnd, WM_KEYDOWN, VK_RETURN, 0);

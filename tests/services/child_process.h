@@ -62,4 +62,3 @@ inline ChildResult RunChild(const Text& program, const std::wstring& commandLine
     result.err = ReadWholeFile(errPath);
     return result;
 }
-
