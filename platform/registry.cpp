@@ -7,23 +7,6 @@
 
 namespace {
 
-HKEY RootKey(RegistryRoot root)
-{
-    switch (root) {
-    case RegistryRoot::ClassesRoot:
-        return HKEY_CLASSES_ROOT;
-    case RegistryRoot::CurrentConfig:
-        return HKEY_CURRENT_CONFIG;
-    case RegistryRoot::CurrentUser:
-        return HKEY_CURRENT_USER;
-    case RegistryRoot::LocalMachine:
-        return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::Users:
-        return HKEY_USERS;
-    }
-    return nullptr;
-}
-
 struct KeyAndName {
     Text key;
     Text name;  // empty: the key's default value
@@ -41,7 +24,7 @@ KeyAndName SplitValuePath(const Text& path)
 // reading; name receives the value's name.
 bool OpenValueKey(RegistryRoot root, const Text& path, bool forWriting, UniqueRegistryKey& key, Text& name)
 {
-    HKEY rootKey = RootKey(root);
+    HKEY rootKey = RegistryRootKey(root);
     if (!rootKey)
         return false;
     KeyAndName target = SplitValuePath(path.c_str());
@@ -53,6 +36,23 @@ bool OpenValueKey(RegistryRoot root, const Text& path, bool forWriting, UniqueRe
 }
 
 }  // namespace
+
+HKEY RegistryRootKey(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot:
+        return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentConfig:
+        return HKEY_CURRENT_CONFIG;
+    case RegistryRoot::CurrentUser:
+        return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine:
+        return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users:
+        return HKEY_USERS;
+    }
+    return nullptr;
+}
 
 bool WriteRegistryValue(RegistryRoot root, const Text& path, const Text& value)
 {

@@ -4,6 +4,8 @@
 // are created on write.
 #pragma once
 
+#include <windows.h>
+
 #include "platform/types.h"
 
 // Registry roots by the numbers the runtime gives them.
@@ -14,6 +16,9 @@ enum class RegistryRoot : int {
     LocalMachine = 4,
     Users = 5,
 };
+
+// The predefined key of a root; null for a number that names none.
+HKEY RegistryRootKey(RegistryRoot root);
 
 // Writes value as REG_SZ. False when the root is unknown, the key cannot be created or
 // opened for writing, or the write fails.

@@ -1,30 +1,9 @@
 #include "platform/registry_watch.h"
 
-namespace {
-
-HKEY WatchedRoot(RegistryRoot root)
-{
-    switch (root) {
-    case RegistryRoot::ClassesRoot:
-        return HKEY_CLASSES_ROOT;
-    case RegistryRoot::CurrentConfig:
-        return HKEY_CURRENT_CONFIG;
-    case RegistryRoot::CurrentUser:
-        return HKEY_CURRENT_USER;
-    case RegistryRoot::LocalMachine:
-        return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::Users:
-        return HKEY_USERS;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool RegistryKeyWatch::Arm(RegistryRoot root, const Text& keyPath)
 {
     Disarm();
-    HKEY rootKey = WatchedRoot(root);
+    HKEY rootKey = RegistryRootKey(root);
     if (!rootKey || RegOpenKeyExA(rootKey, keyPath.c_str(), 0, KEY_NOTIFY, key_.put()) != ERROR_SUCCESS) {
         key_.release();
         return false;
