@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/test_http_server.h"
-#include "tests/support/gdiplus_session.h"
+#include "tests/support/encode_picture.h"
 
 #include <algorithm>
 #include <random>
@@ -1013,25 +1013,7 @@ TEST_F(BrowsingHandlers, IconsGoThroughTheUsersProxy)
 
 ByteSet PngFile()
 {
-    test_support::StartGdiplus();
-    ByteSet bytes;
-    {
-        Gdiplus::Bitmap bitmap(16, 16, PixelFormat32bppARGB);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                bitmap.SetPixel(x, y, Gdiplus::Color(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFF0000 : 0));
-        CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-        IStream* stream = SHCreateMemStream(nullptr, 0);
-        bitmap.Save(stream, &png, nullptr);
-        STATSTG stat = {};
-        stream->Stat(&stat, STATFLAG_NONAME);
-        bytes.resize((size_t)stat.cbSize.QuadPart);
-        LARGE_INTEGER zero = {};
-        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-        ULONG read = 0;
-        stream->Read(bytes.data(), (ULONG)bytes.size(), &read);
-        stream->Release();
-    }
-    return bytes;
+    return test_support::EncodePicture(
+        16, 16, [](int x, int y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFF0000u : 0u; });
 }
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "browsing/test_window.h"
-#include "tests/support/gdiplus_session.h"
+#include "tests/support/encode_picture.h"
 #include "platform/image_list.h"
 #include "platform/tab_strip.h"
 
@@ -270,34 +270,12 @@ TEST_F(TabStripTest, BoundsAndDestroyWithTheParent)
 
 // ---- Header image list and pictures --------------------------------------------------
 
+// Only PNG and BMP files are made here.
 ByteSet EncodeWithGdiplus(int width, int height, Gdiplus::PixelFormat format, const wchar_t* mime,
                           const std::function<UINT(int, int)>& pixel)
 {
-    test_support::StartGdiplus();
-    Gdiplus::Bitmap bitmap(width, height, format);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(pixel(x, y)));
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, codecs);
-    CLSID clsid = {};
-    for (UINT i = 0; i < count; ++i)
-        if (lstrcmpW(codecs[i].MimeType, mime) == 0)
-            clsid = codecs[i].Clsid;
-    IStream* stream = SHCreateMemStream(nullptr, 0);
-    bitmap.Save(stream, &clsid, nullptr);
-    STATSTG stat = {};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    ByteSet bytes((size_t)stat.cbSize.QuadPart);
-    LARGE_INTEGER zero = {};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    stream->Read(bytes.data(), (ULONG)bytes.size(), &read);
-    stream->Release();
-    return bytes;
+    const CLSID encoder = lstrcmpW(mime, L"image/bmp") == 0 ? test_support::BmpEncoder() : test_support::PngEncoder();
+    return test_support::EncodePicture(width, height, pixel, encoder, format);
 }
 
 // A 16 x 16 icon file with one 32-bit image: the colour comes from pixel(), the AND

@@ -16,6 +16,7 @@
 #include "platform/gdiplus_api.h"
 #include "platform/handles.h"
 #include "platform/types.h"
+#include "tests/support/encode_picture.h"
 #include "tests/support/test_window.h"
 
 namespace engine_test {
@@ -59,51 +60,11 @@ inline std::string Hex(uint32_t value)
     EXPECT_TRUE(engine_test::Near((pixel), (rgb)))                                                                     \
         << "pixel " << engine_test::Hex(pixel) << " expected about " << engine_test::Hex(rgb)
 
-// Encoder class ids of GDI+'s built-in codecs.
-inline CLSID PngEncoder()
-{
-    return {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-}
-inline CLSID BmpEncoder()
-{
-    return {0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-}
-inline CLSID JpegEncoder()
-{
-    return {0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-}
-inline CLSID GifEncoder()
-{
-    return {0x557cf402, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-}
-
-// Encodes a width x height ARGB picture (pixel(x, y) gives 0xAARRGGBB) with a GDI+ encoder.
-inline ByteSet EncodePicture(int width, int height, const std::function<uint32_t(int, int)>& pixel,
-                             CLSID encoder = PngEncoder())
-{
-    GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
-        return {};
-    UniqueGpImage owner(bitmap);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            GdipBitmapSetPixel(bitmap, x, y, pixel(x, y));
-    IStream* stream = nullptr;
-    if (CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK)
-        return {};
-    UniqueUnknown streamOwner(stream);
-    if (GdipSaveImageToStream(bitmap, stream, &encoder, nullptr) != Ok)
-        return {};
-    HGLOBAL memory = nullptr;
-    GetHGlobalFromStream(stream, &memory);
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    const size_t size = size_t(stat.cbSize.QuadPart);
-    const unsigned char* data = static_cast<const unsigned char*>(GlobalLock(memory));
-    ByteSet bytes(data, data + size);
-    GlobalUnlock(memory);
-    return bytes;
-}
+using test_support::BmpEncoder;
+using test_support::EncodePicture;
+using test_support::GifEncoder;
+using test_support::JpegEncoder;
+using test_support::PngEncoder;
 
 // The skin fixture: four opaque quadrants, red top-left, green top-right, blue
 // bottom-left, yellow bottom-right, so that placement can be read back exactly.
