@@ -737,51 +737,8 @@ TEST_F(BrowsingHandlers, StatusTextsOfAnyViewReachTheStatusLine)
 ByteSet IcoFile()
 {
     // One 16 x 16 32-bit image: a blue square on a transparent ground.
-    const int size = 16;
-    ByteSet file;
-    auto put16 = [&](WORD v) {
-        file.push_back(v & 0xFF);
-        file.push_back(v >> 8);
-    };
-    auto put32 = [&](DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back((v >> (8 * i)) & 0xFF);
-    };
-    put16(0);
-    put16(1);
-    put16(1);
-    file.push_back(size);
-    file.push_back(size);
-    file.push_back(0);
-    file.push_back(0);
-    put16(1);
-    put16(32);
-    put32(40 + size * size * 4 + size * 4);
-    put32(22);
-    put32(40);
-    put32(size);
-    put32(size * 2);
-    put16(1);
-    put16(32);
-    for (int i = 0; i < 6; ++i)
-        put32(0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            put32(x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000FF : 0);
-    for (int y = 0; y < size; ++y) {
-        BYTE a = 0, b = 0;
-        for (int x = 0; x < 8; ++x)
-            if (!(x >= 4 && y >= 4 && y < 12))
-                a |= (BYTE)(0x80 >> x);
-        for (int x = 8; x < 16; ++x)
-            if (!(x < 12 && y >= 4 && y < 12))
-                b |= (BYTE)(0x80 >> (x - 8));
-        file.push_back(a);
-        file.push_back(b);
-        file.push_back(0);
-        file.push_back(0);
-    }
-    return file;
+    return test_support::MakeIcoFile(
+        [](int x, int y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000FFu : 0u; });
 }
 
 // A PNG made by GDI+ from a 16 x 16 ARGB bitmap: red square, transparent ground.

@@ -63,4 +63,61 @@ inline ByteSet EncodePicture(int width, int height, const std::function<uint32_t
     return bytes;
 }
 
+// A 16 x 16 icon file with one 32-bit image: the colour comes from pixel(), the AND
+// mask marks alpha-0 pixels transparent.
+inline ByteSet MakeIcoFile(const std::function<uint32_t(int, int)>& pixel)
+{
+    const int size = 16;
+    ByteSet file;
+    auto put16 = [&](WORD v) {
+        file.push_back(v & 0xFF);
+        file.push_back(v >> 8);
+    };
+    auto put32 = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back((v >> (8 * i)) & 0xFF);
+    };
+    DWORD imageBytes = 40 + size * size * 4 + size * 4;
+    put16(0);
+    put16(1);
+    put16(1);  // ICONDIR
+    file.push_back(size);
+    file.push_back(size);
+    file.push_back(0);
+    file.push_back(0);
+    put16(1);
+    put16(32);
+    put32(imageBytes);
+    put32(6 + 16);  // ICONDIRENTRY
+    put32(40);
+    put32(size);
+    put32(size * 2);
+    put16(1);
+    put16(32);  // BITMAPINFOHEADER
+    put32(0);
+    put32(size * size * 4);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x)
+            put32(pixel(x, y));
+    for (int y = size - 1; y >= 0; --y) {
+        // Pixels 0-7 in the first byte, 8-15 in the second, rows padded to 4 bytes.
+        BYTE first = 0, second = 0;
+        for (int x = 0; x < 8; ++x)
+            if ((pixel(x, y) >> 24) == 0)
+                first |= (BYTE)(0x80 >> x);
+        for (int x = 8; x < 16; ++x)
+            if ((pixel(x, y) >> 24) == 0)
+                second |= (BYTE)(0x80 >> (x - 8));
+        file.push_back(first);
+        file.push_back(second);
+        file.push_back(0);
+        file.push_back(0);
+    }
+    return file;
+}
+
 }  // namespace test_support
