@@ -1,62 +1,16 @@
 // UiImage: every picture format the engine meets, icons and bitmaps, frames and delays,
 // releasing before every load, and bytes that are damaged.
-#include "tests/engine/engine_test_support.h"
+#include "tests/engine/element_test_support.h"
 
 #include <cstring>
 #include <fstream>
 
 #include "engine/image.h"
 
+using engine_test::AnimatedGif;
 using engine_test::EncodePicture;
 
 namespace {
-
-// A GIF89a of 4 x 4 pixels whose frames are solid colours from a four-colour palette,
-// each with its delay in hundredths of a second. The pixel data is LZW with a clear code
-// after every two pixels, which keeps every code three bits wide.
-ByteSet AnimatedGif(const std::vector<std::pair<int, int>>& frames)
-{
-    ByteSet gif = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0xF1, 0, 0};
-    const unsigned char palette[12] = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
-    gif.insert(gif.end(), palette, palette + 12);
-    const unsigned char loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
-    gif.insert(gif.end(), loop, loop + sizeof loop);
-    for (const auto& frame : frames) {
-        const int colour = frame.first, delay = frame.second;
-        const unsigned char control[] = {0x21, 0xF9, 4, 0, (unsigned char)(delay & 0xFF), (unsigned char)(delay >> 8),
-                                         0,    0};
-        gif.insert(gif.end(), control, control + sizeof control);
-        const unsigned char descriptor[] = {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0};
-        gif.insert(gif.end(), descriptor, descriptor + sizeof descriptor);
-        std::vector<int> codes;
-        for (int i = 0; i < 16; i += 2) {
-            codes.push_back(4);  // clear
-            codes.push_back(colour);
-            codes.push_back(colour);
-        }
-        codes.push_back(5);  // end
-        ByteSet data;
-        uint32_t bits = 0;
-        int count = 0;
-        for (int code : codes) {
-            bits |= uint32_t(code) << count;
-            count += 3;
-            while (count >= 8) {
-                data.push_back(bits & 0xFF);
-                bits >>= 8;
-                count -= 8;
-            }
-        }
-        if (count > 0)
-            data.push_back(bits & 0xFF);
-        gif.push_back(2);  // minimum code size
-        gif.push_back((unsigned char)data.size());
-        gif.insert(gif.end(), data.begin(), data.end());
-        gif.push_back(0);
-    }
-    gif.push_back(0x3B);
-    return gif;
-}
 
 // An ICO file with one 32-bit image of size x size whose pixels come from pixel(x, y) (ARGB).
 ByteSet Icon32(int size, const std::function<uint32_t(int, int)>& pixel)
