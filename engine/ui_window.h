@@ -241,6 +241,9 @@ BOOL TrackMouseLeave(HWND hwnd, DWORD flags);
 // Gives hwnd the system keyboard focus; the window that had it is told first.
 void MoveSystemFocusTo(HWND hwnd);
 void PaintFromBackBuffer(HWND hwnd, HDC composeDc);
+// The resize zone (a WMSZ_ code, 0 for none) of a client point of a cx x cy window; sets
+// the zone's cursor.
+int GetResizeBorderCode(LPARAM lParam, int cx, int cy);
 // The minimum tracking width for a caption row of buttonCount buttons.
 int MinimumTrackWidth(int buttonCount, int captionStyle);
 // The placement the engine forces on a window shown with the marked flags; false when
