@@ -4,7 +4,8 @@
 //   buffer of the window's size plus one BitBlt of it), full_redraw_over_floor,
 //   floor_premultiplied_ms and its ratio (the same draw with the skin held premultiplied,
 //   as the engine holds it), resize_redraw_ms, element_repaint_ms,
-//   element_repaint_over_full, fade_tick_ms, skin_create_destroy_ms, fade_in_frame_ms and
+//   element_repaint_over_full, fade_tick_ms, button_hover_step_ms (one hover look of a
+//   toolbar push button drawn and presented), skin_create_destroy_ms, fade_in_frame_ms and
 //   wipe_frame_ms (one frame of the show animation and of the wipe-up close, drawn into
 //   the scratch buffer, no sleep), layered_present_ms (the UpdateLayeredWindow that hands
 //   each such frame to the system), skin_pack_unpack_ms (a 1 MiB pack read and verified).
@@ -21,6 +22,7 @@
 #include "engine/animations.h"
 #include "engine/drawing.h"
 #include "engine/engine_startup.h"
+#include "engine/push_button.h"
 #include "engine/repaint.h"
 #include "engine/skin_pack.h"
 #include "engine/ui_window.h"
@@ -68,17 +70,8 @@ public:
     int fadeAlpha = 0;
 };
 
-// The skin: a soft gradient picture with an alpha channel, like the product's own.
-ByteSet MakeSkin()
+ByteSet EncodePng(GpBitmap* bitmap)
 {
-    GpBitmap* bitmap = nullptr;
-    GdipCreateBitmapFromScan0(WIDTH, HEIGHT, 0, PixelFormat32bppARGB, nullptr, &bitmap);
-    UniqueGpImage owner(bitmap);
-    UniqueGraphics graphics;
-    GdipGetImageGraphicsContext(bitmap, graphics.put());
-    FillLinearGradient(graphics.get(), MakeRectF(0, 0, WIDTH + 1, HEIGHT + 1), 0xFF3A7BD5, 0xFFE0EAFC);
-    DrawRoundRect(graphics.get(), MakeRectF(20, 60, WIDTH - 40, HEIGHT - 80), 12.0f, 0x60FFFFFF, 0xA0FFFFFF);
-    graphics.reset();
     IStream* stream = nullptr;
     CreateStreamOnHGlobal(nullptr, TRUE, &stream);
     UniqueUnknown streamOwner(stream);
@@ -92,6 +85,34 @@ ByteSet MakeSkin()
     ByteSet bytes(data, data + size_t(stat.cbSize.QuadPart));
     GlobalUnlock(memory);
     return bytes;
+}
+
+// The skin: a soft gradient picture with an alpha channel, like the product's own.
+ByteSet MakeSkin()
+{
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(WIDTH, HEIGHT, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    UniqueGpImage owner(bitmap);
+    UniqueGraphics graphics;
+    GdipGetImageGraphicsContext(bitmap, graphics.put());
+    FillLinearGradient(graphics.get(), MakeRectF(0, 0, WIDTH + 1, HEIGHT + 1), 0xFF3A7BD5, 0xFFE0EAFC);
+    DrawRoundRect(graphics.get(), MakeRectF(20, 60, WIDTH - 40, HEIGHT - 80), 12.0f, 0x60FFFFFF, 0xA0FFFFFF);
+    graphics.reset();
+    return EncodePng(bitmap);
+}
+
+// A toolbar picture: a 32 x 32 translucent disc.
+ByteSet MakeToolbarPicture()
+{
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(32, 32, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    UniqueGpImage owner(bitmap);
+    UniqueGraphics graphics;
+    GdipGetImageGraphicsContext(bitmap, graphics.put());
+    GdipSetSmoothingMode(graphics.get(), SmoothingModeAntiAlias);
+    DrawRoundRect(graphics.get(), MakeRectF(2, 2, 29, 29), 28.0f, 0xC02060C0, 0xFF103060);
+    graphics.reset();
+    return EncodePng(bitmap);
 }
 
 HWND MakeWindow()
@@ -245,6 +266,24 @@ int main(int argc, char** argv)
         SendMessageA(hwnd, WM_TIMER, timer, 0);
         GdiFlush();
     });
+    // One hover look of a toolbar push button, drawn and presented; each is measured
+    // after a compose-only rest look, so that every move draws.
+    UiButton button;
+    button.Create(hwnd, "", 12 + 52 * 9, 34, 48, 48, 0, MakeToolbarPicture(), 1);
+    window.ElementFade(0);
+    const int buttonIndex = FindElementIndex(window.windowIndex, button.Id());
+    std::vector<double> hoverTimes;
+    for (int i = 0; i < 201; ++i) {
+        DispatchElementMessage(window.windowIndex, buttonIndex, hwnd, WM_PAINT, 0, PAINT_REASON_NORMAL, 0);
+        hoverTimes.push_back(Milliseconds([&] {
+            DispatchElementMessage(window.windowIndex, buttonIndex, hwnd, WM_MOUSEMOVE, 0, 0, 1);
+            GdiFlush();
+        }));
+    }
+    std::sort(hoverTimes.begin(), hoverTimes.end());
+    const double buttonHoverStep = hoverTimes[hoverTimes.size() / 2];
+    button.Destroy();
+    window.ElementFade(1);
     // The animations' frames on this window, without their sleeps: the show animation's
     // frame while the window is layered for it, the wipe's once the close made it layered.
     const int windowIndex = window.windowIndex;
@@ -299,6 +338,7 @@ int main(int argc, char** argv)
     printf("element_repaint_ms: %.3f\n", elementRepaint);
     printf("element_repaint_over_full: %.4f\n", elementRepaint / fullRedraw);
     printf("fade_tick_ms: %.3f\n", fadeTick);
+    printf("button_hover_step_ms: %.3f\n", buttonHoverStep);
     printf("skin_create_destroy_ms: %.3f\n", createDestroy);
     printf("fade_in_frame_ms: %.3f\n", fadeInFrame);
     printf("wipe_frame_ms: %.3f\n", wipeFrame);
