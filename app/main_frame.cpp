@@ -84,6 +84,15 @@ void OnToolbarButtonClicked(int elementId)
         LoadForm(AboutForm, UnitRef{}, false);
 }
 
+// The fade-in makes the frame layered for its frames and ordinary again; Wine maps it
+// anew on the way and, without a window manager to honour ownership, stacks it over the
+// forms it owns. They are put back above it, in the order they were loaded.
+void KeepOwnedFormsAboveFrame()
+{
+    for (UnitRef form : {AddressBarPopup, StatusTextPopup, BrowserForm})
+        SetWindowPos(UnitWindowHandle(form), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 ToolbarButtonPlace ToolbarButtonPlaceFor(int element, int frameWidth)
@@ -139,6 +148,7 @@ void SetUpSkinAndToolbar()
     frame.Create(MainFrameHandle, ReadFileBytes(directory + "\\Resource\\skin.png"), std::nullopt,
                  MAIN_FRAME_CAPTION_STYLE, -1, 0, MAIN_FRAME_FRAME_STYLE, 1, 1, 0, 1);
     frame.ShowAnimated(1);
+    KeepOwnedFormsAboveFrame();
     frame.SetCloseAnimation(CLOSE_ANIM_WIPE_UP);
     SetDllLoadDirectory(directory + "\\plugins\\");
     // A missing sound library is the one fatal error of the start; a device that will not

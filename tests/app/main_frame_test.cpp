@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/layout.h"
 #include "app/main_frame.h"
@@ -293,6 +294,35 @@ TEST_F(AssembledWindow, APixelOfTheKeyIsSeeThroughAndOneRedderIsNot)
         PumpFor(50);
     }
     ReleaseDC(nullptr, screen);
+}
+
+TEST_F(AssembledWindow, TheAddressIsLegibleOverTheFrame)
+{
+    // The address box lies over the main frame and shows its text: on the screen, the box
+    // with an address differs from the empty box by the address's glyphs, which are darker
+    // than the box's own white.
+    auto screenOfBox = [](const char* address) {
+        WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, address);
+        PumpFor(150);
+        RECT box = WindowRectOf(AddressBarPopup);
+        HDC screen = GetDC(nullptr);
+        std::vector<COLORREF> pixels;
+        for (int y = box.top + 3; y < box.bottom - 3; ++y)
+            for (int x = box.left + 3; x < box.left + 200; ++x)
+                pixels.push_back(GetPixel(screen, x, y));
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    const std::vector<COLORREF> empty = screenOfBox("");
+    const std::vector<COLORREF> address = screenOfBox("http://127.0.0.1:8765/");
+    ASSERT_EQ(empty.size(), address.size());
+    int glyphPixels = 0;
+    for (size_t i = 0; i < empty.size(); ++i) {
+        auto brightness = [](COLORREF p) { return GetRValue(p) + GetGValue(p) + GetBValue(p); };
+        if (brightness(address[i]) + 3 * 40 < brightness(empty[i]))
+            ++glyphPixels;
+    }
+    EXPECT_GT(glyphPixels, 100);
 }
 
 TEST_F(AssembledWindow, CaptionButtonsAreToldApartByTheirKind)
