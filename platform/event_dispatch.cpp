@@ -1,5 +1,6 @@
 // Events raised into the application's handlers by the names the forms data binds them
 // to, behind the exception barrier, with the stack of event sources.
+#include <algorithm>
 #include <string>
 
 #include "platform/exception_barrier.h"
@@ -72,6 +73,28 @@ void RegisterEventHandler(const char* name, EventHandler handler)
 {
     if (name)
         State().handlers[name] = std::move(handler);
+}
+
+std::vector<std::string> UnregisteredHandlerNames()
+{
+    StartFormRuntime();
+    const RuntimeState& state = State();
+    std::vector<std::string> names;
+    auto note = [&](const std::vector<EventBinding>& bindings) {
+        for (const EventBinding& binding : bindings) {
+            auto handler = state.handlers.find(binding.handler);
+            if (handler != state.handlers.end() && handler->second)
+                continue;
+            if (std::find(names.begin(), names.end(), binding.handler) == names.end())
+                names.push_back(binding.handler);
+        }
+    };
+    for (const FormData& form : state.forms) {
+        note(form.bindings);
+        for (const UnitData& unit : form.units)
+            note(unit.bindings);
+    }
+    return names;
 }
 
 UnitRef EventSourceUnit()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -98,6 +99,11 @@ void RegisterEventHandler(const char* name, EventHandler handler);
     {                                                                                                                  \
 #fn, MakeEventHandler(&fn)                                                                                     \
     }
+
+// The handler names the stored forms bind events to that have no registered handler,
+// each once, in the order of the forms data. Their events do nothing; a program checks its
+// handler table against its forms with this (a misspelt name in a form shows up here).
+std::vector<std::string> UnregisteredHandlerNames();
 
 // The unit whose event is being handled (the innermost one when events nest); a form
 // for window events; {0, 0} outside any event.

@@ -2,32 +2,34 @@
 
 #include "platform/wide_text.h"
 
-ATOM RegisterWindowClassOnce(const WindowClassSpec& spec)
+namespace {
+
+// WNDCLASSEXA and WNDCLASSEXW differ only in the type of the name.
+template <typename WindowClass, typename Char>
+WindowClass ClassRecord(const WindowClassSpec& spec, const Char* name)
 {
-    HINSTANCE module = GetModuleHandleA(nullptr);
-    HCURSOR cursor = spec.cursor ? spec.cursor : LoadCursor(nullptr, IDC_ARROW);
-    if (spec.wide) {
-        const std::wstring name = AnsiToWide(spec.name);
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.style = spec.style;
-        wc.lpfnWndProc = spec.procedure;
-        wc.hInstance = module;
-        wc.hIcon = spec.icon;
-        wc.hCursor = cursor;
-        wc.hbrBackground = spec.background;
-        wc.lpszClassName = name.c_str();
-        return RegisterClassExW(&wc);
-    }
-    WNDCLASSEXA wc = {};
+    WindowClass wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = spec.style;
     wc.lpfnWndProc = spec.procedure;
-    wc.hInstance = module;
+    wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = spec.icon;
-    wc.hCursor = cursor;
+    wc.hCursor = spec.cursor ? spec.cursor : LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = spec.background;
-    wc.lpszClassName = spec.name.c_str();
+    wc.lpszClassName = name;
+    return wc;
+}
+
+}  // namespace
+
+ATOM RegisterWindowClassOnce(const WindowClassSpec& spec)
+{
+    if (spec.wide) {
+        const std::wstring name = AnsiToWide(spec.name);
+        const WNDCLASSEXW wc = ClassRecord<WNDCLASSEXW>(spec, name.c_str());
+        return RegisterClassExW(&wc);
+    }
+    const WNDCLASSEXA wc = ClassRecord<WNDCLASSEXA>(spec, spec.name.c_str());
     return RegisterClassExA(&wc);
 }
 
