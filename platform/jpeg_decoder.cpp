@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/handles.h"
+#include "platform/dib_section.h"
 
 // The library's own jconfig.h gives boolean the one-byte type of windows.h's rpcndr.h,
 // so both can be included together and the structures keep the library's layout.
@@ -140,16 +140,9 @@ HBITMAP CreateBitmapFromJpeg(const ByteSet& jpeg, int* width, int* height)
     JpegPicture picture;
     if (!DecodeJpeg(jpeg, picture))
         return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;  // negative: rows run from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits)
+    UniqueGdiObject bitmap = CreateTopDownDib(picture.width, picture.height, &bits);
+    if (!bitmap)
         return nullptr;
     std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t));
     GdiFlush();

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/dib_section.h"
 #include "platform/form_internal.h"
 #include "platform/image_list.h"
 
@@ -21,14 +22,8 @@ void AddHeaderImage(ByteSet& list, const ByteSet& picture, int width, int height
     UniqueImageList images(ImageListFromBytes(list));
     if (!images)
         return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueGdiObject blank(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueGdiObject blank = CreateTopDownDib(width, height, &bits);
     if (blank) {
         ImageList_Add(images.get(), static_cast<HBITMAP>(blank.get()), nullptr);
         list = ImageListToBytes(images.get());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "browsing/test_window.h"
+#include "platform/dib_section.h"
 #include "tests/support/encode_picture.h"
 #include "platform/image_list.h"
 #include "platform/tab_strip.h"
@@ -291,31 +292,23 @@ ByteSet EmptyHeaderList(int size = 16)
 // Draws image index of the list over a green background and reads the pixels back.
 std::vector<UINT> DrawListImage(const ByteSet& bytes, int index, int size = 16)
 {
-    HIMAGELIST list = ImageListFromBytes(bytes);
+    UniqueImageList list(ImageListFromBytes(bytes));
     std::vector<UINT> pixels;
     if (!list)
         return pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, dib);
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    UniqueGdiObject dib = CreateTopDownDib(size, size, &bits, dc.get());
+    if (!dib)
+        return pixels;
+    ScopedSelect select(dc.get(), dib.get());
     for (int i = 0; i < size * size; ++i)
         ((UINT*)bits)[i] = 0x0000FF00;
-    ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+    ImageList_Draw(list.get(), index, dc.get(), 0, 0, ILD_NORMAL);
     GdiFlush();
     pixels.assign((UINT*)bits, (UINT*)bits + size * size);
     for (UINT& p : pixels)
         p &= 0x00FFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    ImageList_Destroy(list);
     return pixels;
 }
 
