@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/exception_barrier.h"
 #include "platform/process_startup.h"
 #include "platform/runtime_state.h"
 
@@ -15,7 +16,7 @@ void RunExitRoutineOnce()
         return;
     state.exitRan = true;
     if (state.exitRoutine)
-        state.exitRoutine();
+        CallBehindBarrier(state.exitRoutine, [] { return Text("程序的退出例程"); });
 }
 
 }  // namespace runtime
@@ -40,7 +41,7 @@ void StartFormRuntime()
 int RunProgram(int (*programEntry)())
 {
     StartFormRuntime();
-    int result = programEntry ? programEntry() : 0;
+    int result = programEntry ? CallBehindBarrier(programEntry, [] { return Text("程序入口"); }) : 0;
     runtime::RunExitRoutineOnce();
     return result;
 }

@@ -20,6 +20,8 @@ void ExitRoutine()
 {
     std::printf("exit routine ran\n");
     std::fflush(stdout);
+    if (std::strcmp(mode, "throw-at-exit") == 0)
+        throw std::runtime_error("exit routine failed");
 }
 
 // A window procedure of the platform's kind, behind the same barrier as every other.
@@ -61,7 +63,7 @@ void Created()
     if (std::strcmp(mode, "throw-in-procedure") == 0)
         ThrowInProcedure();
 
-    if (std::strcmp(mode, "end") == 0)
+    if (std::strcmp(mode, "end") == 0 || std::strcmp(mode, "throw-at-exit") == 0)
         EndProgram(7);
     if (std::strcmp(mode, "fatal") == 0)
         FatalRuntimeError("测试用的致命错误");

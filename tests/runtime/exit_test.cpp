@@ -129,6 +129,7 @@ TEST(RuntimeExit, AnEscapingExceptionEndsWithTheFatalMessage)
         {"created handler", "throw", "PromptForm_Window_Created", "index 11 is outside 1..10"},
         {"click handler behind the loop", "throw-in-click", "PromptForm_OkButton_Clicked", "vector"},
         {"window procedure", "throw-in-procedure", "ThrowingProc", "window procedure failed"},
+        {"exit routine", "throw-at-exit", "退出例程", "exit routine failed"},
     };
     for (const ThrowCase& c : cases) {
         SCOPED_TRACE(c.label);
