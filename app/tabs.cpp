@@ -1,5 +1,7 @@
 #include "app/tabs.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "app/blacklist.h"
@@ -31,6 +33,15 @@ bool AddTabView(UnitRef& view)
         return false;
     TabWebViews.push_back(view);
     return true;
+}
+
+// Raises view above the other views; one that is on top already (a new view is made
+// there) is left alone, since raising a visible view repaints it.
+void RaiseView(UnitRef view)
+{
+    HWND window = UnitWindowHandle(view);
+    if (window && GetTopWindow(GetParent(window)) != window)
+        SetUnitZOrder(view, 1);
 }
 
 void SelectAllAddressText()
@@ -88,7 +99,7 @@ void BrowserForm_TabStrip_TabPressed(int index)
     } else {
         SetUnitFocus(view);
     }
-    SetUnitZOrder(view, 1);
+    RaiseView(view);
     SetBrowserTitleFrom(view);
 }
 
@@ -116,6 +127,9 @@ void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags)
     // The first tab and the new-tab page stay.
     if (current <= 0 || current >= count - 1 || current >= (int)TabWebViews.size())
         return;
+    // The view that stays is raised first: the closing one then covers nothing, and its
+    // going makes no view underneath repaint (every view underneath would otherwise).
+    RaiseView(TabWebViews[current - 1]);
     DestroyUnit(TabWebViews[current]);
     TabWebViews.erase(TabWebViews.begin() + current);
     TabDelete(BrowserForm_TabStrip, current);
@@ -156,7 +170,7 @@ void OpenInNewTab(Text& address)
     TabInsert(BrowserForm_TabStrip, NEW_TAB_CAPTION, page, 0, 0, 0);
     WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, page);
     StartNewView(view, address);
-    SetUnitZOrder(view, 1);
+    RaiseView(view);
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, ReadUnitText(view, UnitProperty::Address));
     SetBrowserTitleFrom(view);
     StartBlacklistCheck(view);

@@ -1,10 +1,14 @@
 // What a tab costs: the time to open one from the new-tab page and to close it, and the
 // memory and USER/GDI objects each open tab holds, measured over 100 tabs on the real
-// browsing form with the real web views.
+// browsing form with the real web views; and the same times for the bare control in a
+// plain window, measured in turn with the tabs so that both see the same machine.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/navigation.h"
 #include "app/page_info.h"
@@ -14,6 +18,7 @@
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
 #include "platform/page_control_unit.h"
+#include "platform/web_view.h"
 #include "tests/support/gui_counts.h"
 #include "tests/support/test_window.h"
 
@@ -98,6 +103,61 @@ double PerTab(double before, double after)
     return (after - before) / TAB_COUNT;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The floor a tab is measured against: the control alone in a plain window, created,
+// activated on about:blank and destroyed, one at a time.
+class BareControl {
+public:
+    BareControl()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestowBenchBareParent";
+        RegisterClassW(&wc);
+        parent = CreateWindowExW(0, wc.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 566,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        Cycle();  // the libraries are loaded once, as for the tabs
+        openMs.clear();
+        closeMs.clear();
+    }
+    ~BareControl() { DestroyWindow(parent); }
+
+    void Cycle()
+    {
+        const RECT rect = {4, 40, 776, 540};
+        LARGE_INTEGER start, opened, closed;
+        QueryPerformanceCounter(&start);
+        std::unique_ptr<WebView> view = WebView::Create(parent, rect);
+        if (!view)
+            return;
+        view->Navigate("about:blank");
+        DWORD waitStart = GetTickCount();
+        while (view->Address() != "about:blank" && GetTickCount() - waitStart < 2000)
+            PumpMessages(5);
+        PumpMessages(0);
+        QueryPerformanceCounter(&opened);
+        view.reset();
+        PumpMessages(0);
+        QueryPerformanceCounter(&closed);
+        openMs.push_back(Milliseconds(start, opened));
+        closeMs.push_back(Milliseconds(opened, closed));
+    }
+
+    std::vector<double> openMs, closeMs;
+
+private:
+    HWND parent = nullptr;
+};
+
 }  // namespace
 
 int main()
@@ -116,8 +176,10 @@ int main()
     BrowserForm_TabStrip_DoubleClick(0, 0, 0);
     PumpMessages(200);
 
+    BareControl bare;
     Usage before = MeasureUsage();
     double openTotal = 0;
+    std::vector<double> openMs;
     for (int i = 0; i < TAB_COUNT; ++i) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
@@ -125,11 +187,14 @@ int main()
         SettleView(TabWebViews.back());
         QueryPerformanceCounter(&end);
         openTotal += Milliseconds(start, end);
+        openMs.push_back(Milliseconds(start, end));
+        bare.Cycle();
     }
     PumpMessages(300);
     Usage open = MeasureUsage();
 
     double closeTotal = 0;
+    std::vector<double> closeMs;
     for (int i = 0; i < TAB_COUNT; ++i) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
@@ -138,12 +203,21 @@ int main()
         PumpMessages(0);
         QueryPerformanceCounter(&end);
         closeTotal += Milliseconds(start, end);
+        closeMs.push_back(Milliseconds(start, end));
+        bare.Cycle();
     }
     PumpMessages(300);
     Usage closed = MeasureUsage();
 
     printf("tab_open_ms: %.2f\n", openTotal / TAB_COUNT);
     printf("tab_close_ms: %.2f\n", closeTotal / TAB_COUNT);
+    // The bare control, one cycle after every tab opened or closed (100 tabs open or
+    // fewer), and each ratio from the medians of the same stretch of the run.
+    double bareOpen = Median(bare.openMs), bareClose = Median(bare.closeMs);
+    printf("bare_control_open_ms: %.2f\n", bareOpen);
+    printf("bare_control_close_ms: %.2f\n", bareClose);
+    printf("tab_open_over_bare: %.2f\n", bareOpen > 0 ? Median(openMs) / bareOpen : 0.0);
+    printf("tab_close_over_bare: %.2f\n", bareClose > 0 ? Median(closeMs) / bareClose : 0.0);
     printf("tab_bytes: %.0f\n", PerTab((double)before.privateBytes, (double)open.privateBytes));
     printf("tab_working_set_bytes: %.0f\n", PerTab((double)before.workingSet, (double)open.workingSet));
     printf("tab_gdi_objects: %.2f\n", PerTab(before.gdiObjects, open.gdiObjects));

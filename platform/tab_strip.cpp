@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/child_window.h"
@@ -37,7 +38,6 @@ struct TabStrip::Impl {
     UniqueImageList images;
     Events events;
     std::vector<Page> pages;
-    int toolCount = 0;
 
     int HitTest(LPARAM lParam) const
     {
@@ -47,33 +47,85 @@ struct TabStrip::Impl {
         return (int)SendMessageW(window.get(), TCM_HITTEST, 0, (LPARAM)&hit);
     }
 
-    // Tools follow the headers: one per page with a tooltip, keyed by page index, so
-    // every insert, delete, scroll or resize rebuilds them from the current rectangles.
-    void RefreshTooltips()
+    // Tools follow the headers: one per page with a tooltip, keyed by page index. A
+    // change touches only the pages it moved: an insert or delete the pages from its
+    // index on, a caption the headers from its page on, a tooltip its own page; the
+    // whole set is looked at again only when the headers scroll or the strip resizes.
+    std::vector<bool> hasTool;        // by tool id (page index)
+    std::vector<RECT> placedHeaders;  // by page index: each header when its tool was placed
+
+    TTTOOLINFOW ToolOf(int id) const
+    {
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = window.get();
+        tool.uId = (UINT_PTR)id;
+        return tool;
+    }
+
+    // Brings the tools with ids from..last (every later one when last is -1) up to date:
+    // their rectangles, and with texts also what they say and whether they exist.
+    void UpdateTools(int from, bool texts, int last = -1)
     {
         if (!tooltip || !window)
             return;
-        for (int id = 0; id < toolCount; ++id) {
-            TTTOOLINFOW tool = {};
-            tool.cbSize = sizeof(tool);
-            tool.hwnd = window.get();
-            tool.uId = (UINT_PTR)id;
-            SendMessageW(tooltip.get(), TTM_DELTOOLW, 0, (LPARAM)&tool);
-        }
-        toolCount = (int)pages.size();
-        for (int id = 0; id < toolCount; ++id) {
-            if (pages[id].tooltip.empty())
+        int count = (int)pages.size();
+        int end = std::max(count, (int)hasTool.size());
+        if ((int)hasTool.size() < end)
+            hasTool.resize(end, false);
+        placedHeaders.resize(count, RECT{});
+        if (last >= 0)
+            end = std::min(end, last + 1);
+        for (int id = std::max(from, 0); id < end; ++id) {
+            bool wanted = id < count && !pages[id].tooltip.empty();
+            TTTOOLINFOW tool = ToolOf(id);
+            if (id < count)
+                placedHeaders[id] = HeaderRect(id);
+            if (!wanted) {
+                if (hasTool[id])
+                    SendMessageW(tooltip.get(), TTM_DELTOOLW, 0, (LPARAM)&tool);
+                hasTool[id] = false;
                 continue;
+            }
+            tool.rect = placedHeaders[id];
+            if (hasTool[id] && !texts) {
+                SendMessageW(tooltip.get(), TTM_NEWTOOLRECTW, 0, (LPARAM)&tool);
+                continue;
+            }
             std::wstring text = AnsiToWide(pages[id].tooltip);
-            TTTOOLINFOW tool = {};
-            tool.cbSize = sizeof(tool);
-            tool.uFlags = TTF_SUBCLASS;
-            tool.hwnd = window.get();
-            tool.uId = (UINT_PTR)id;
-            SendMessageW(window.get(), TCM_GETITEMRECT, id, (LPARAM)&tool.rect);
             tool.lpszText = &text[0];
-            SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, (LPARAM)&tool);
+            if (hasTool[id]) {
+                SendMessageW(tooltip.get(), TTM_NEWTOOLRECTW, 0, (LPARAM)&tool);
+                SendMessageW(tooltip.get(), TTM_UPDATETIPTEXTW, 0, (LPARAM)&tool);
+            } else {
+                tool.uFlags = TTF_SUBCLASS;
+                SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, (LPARAM)&tool);
+                hasTool[id] = true;
+            }
         }
+        if ((int)hasTool.size() > count)
+            hasTool.resize(count);
+    }
+
+    RECT HeaderRect(int index) const
+    {
+        RECT rect = {};
+        SendMessageW(window.get(), TCM_GETITEMRECT, index, (LPARAM)&rect);
+        return rect;
+    }
+
+    // After a change at page from: the pages before it keep their headers unless the
+    // strip scrolled (or unscrolled), which moves them all; the header just before the
+    // change tells.
+    void PagesChangedFrom(int from, bool texts)
+    {
+        int probe = std::min(from, (int)pages.size()) - 1;
+        bool moved = false;
+        if (probe >= 0 && probe < (int)placedHeaders.size()) {
+            RECT now = HeaderRect(probe);
+            moved = !EqualRect(&now, &placedHeaders[probe]);
+        }
+        UpdateTools(moved ? 0 : from, texts);
     }
 
     void ShowImage(int index)
@@ -141,7 +193,7 @@ LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     case WM_HSCROLL:
     case WM_SETFONT: {
         LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
-        impl->RefreshTooltips();
+        impl->UpdateTools(0, false);
         return result;
     }
     case WM_NCDESTROY: {
@@ -238,7 +290,7 @@ int TabStrip::TabInsert(const std::string& caption, int index, int image1, int i
     page.images[1] = image2;
     page.images[2] = image3;
     impl->pages.insert(impl->pages.begin() + at, page);
-    impl->RefreshTooltips();
+    impl->PagesChangedFrom(at, true);
     return at;
 }
 
@@ -249,7 +301,7 @@ bool TabStrip::TabDelete(int index)
     if (!SendMessageW(impl->window.get(), TCM_DELETEITEM, index, 0))
         return false;
     impl->pages.erase(impl->pages.begin() + index);
-    impl->RefreshTooltips();
+    impl->PagesChangedFrom(index, true);
     return true;
 }
 
@@ -263,7 +315,7 @@ bool TabStrip::TabSetCaption(int index, const std::string& caption)
     item.mask = TCIF_TEXT;
     item.pszText = text.empty() ? none : &text[0];
     bool done = SendMessageW(impl->window.get(), TCM_SETITEMW, index, (LPARAM)&item) != 0;
-    impl->RefreshTooltips();  // a new caption changes the header widths
+    impl->PagesChangedFrom(index, false);  // a new caption moves the headers after it
     return done;
 }
 
@@ -286,7 +338,7 @@ bool TabStrip::TabSetTooltip(int index, const std::string& tooltip)
     if (index < 0 || index >= TabCount())
         return false;
     impl->pages[index].tooltip = tooltip;
-    impl->RefreshTooltips();
+    impl->UpdateTools(index, true, index);
     return true;
 }
 
@@ -340,7 +392,7 @@ void TabStrip::SetCurrentPage(int index)
     if (!impl->window || index < 0 || index >= TabCount())
         return;
     SendMessageW(impl->window.get(), TCM_SETCURSEL, index, 0);
-    impl->RefreshTooltips();  // selecting can scroll the headers
+    impl->PagesChangedFrom((int)impl->pages.size(), false);  // selecting can scroll the headers
     if (impl->events.currentChanged) {
         std::function<void()> call = impl->events.currentChanged;
         call();

@@ -15,6 +15,7 @@
 #include "browsing/test_window.h"
 #include "platform/dib_section.h"
 #include "tests/support/encode_picture.h"
+#include "platform/wide_text.h"
 #include "platform/image_list.h"
 #include "platform/tab_strip.h"
 
@@ -171,6 +172,64 @@ TEST_F(TabStripTest, CaptionsTooltipsAndImagesPerPage)
     // Deleting a page moves the later tooltips with their pages.
     EXPECT_TRUE(strip->TabDelete(1));
     EXPECT_EQ(TooltipText(tooltip, strip->Window(), 1), L"\x65B0\x9009\x9879\x5361(Ctrl+T)");
+}
+
+TEST_F(TabStripTest, TooltipsFollowTheirPagesThroughManyChanges)
+{
+    // Tools are brought up to date only where a change moves them; after any mix of
+    // inserts, deletes, captions, tooltips and scrolling selections every page's tool
+    // still says its page's text over its page's header, and pages without text have none.
+    HWND tooltip = TooltipOf(strip->Window());
+    ASSERT_TRUE(tooltip);
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int made = 0;
+    for (int step = 0; step < 120; ++step) {
+        int count = strip->TabCount();
+        std::string label = "step " + std::to_string(step);
+        switch (next(5)) {
+        case 0:
+        case 1: {
+            int at = (int)next((unsigned)count + 1);
+            int index = strip->TabInsert("tab " + std::to_string(++made), at, 0, 0, 0);
+            ASSERT_GE(index, 0);
+            if (next(3))
+                strip->TabSetTooltip(index, "tip " + std::to_string(made) + "\r\nline");
+            break;
+        }
+        case 2:
+            if (count > 2)
+                strip->TabDelete(1 + (int)next((unsigned)count - 1));
+            break;
+        case 3:
+            strip->TabSetCaption((int)next((unsigned)count), std::string(1 + next(30), 'W'));
+            break;
+        default:
+            if (next(2))
+                strip->TabSetTooltip((int)next((unsigned)count), next(4) ? "changed " + std::to_string(step) : "");
+            else
+                strip->SetCurrentPage((int)next((unsigned)count));
+            break;
+        }
+        for (int i = 0; i < strip->TabCount(); ++i) {
+            SCOPED_TRACE(label + ", page " + std::to_string(i));
+            std::wstring expected = AnsiToWide(strip->TabTooltip(i));
+            RECT toolRect = {};
+            EXPECT_EQ(TooltipText(tooltip, strip->Window(), i, &toolRect), expected);
+            if (!expected.empty()) {
+                RECT header = HeaderRect(*strip, i);
+                EXPECT_TRUE(EqualRect(&toolRect, &header));
+            }
+        }
+        int tools = (int)SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        int withText = 0;
+        for (int i = 0; i < strip->TabCount(); ++i)
+            withText += !strip->TabTooltip(i).empty();
+        ASSERT_EQ(tools, withText) << label;
+    }
 }
 
 TEST_F(TabStripTest, WritingTheCurrentPageRaisesTheChange)
