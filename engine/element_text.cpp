@@ -55,6 +55,29 @@ void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, 
     GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &area, format.Handle(), brush.get());
 }
 
+namespace {
+
+// An ARGB bitmap with an anti-aliasing graphics on it, both released together (the
+// graphics first).
+struct ScratchBitmap {
+    UniqueGpImage image;
+    UniqueGraphics graphics;
+    bool Make(int width, int height)
+    {
+        GpBitmap* bitmap = nullptr;
+        if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+            return false;
+        image.reset(bitmap);
+        if (GdipGetImageGraphicsContext(bitmap, graphics.put()) != Ok)
+            return false;
+        GdipSetSmoothingMode(graphics.get(), SmoothingModeAntiAlias);
+        return true;
+    }
+    ~ScratchBitmap() { graphics.reset(); }
+};
+
+}  // namespace
+
 GlowGeometry GlowGeometryFor(const RectF& rect)
 {
     GlowGeometry g{};
@@ -73,37 +96,21 @@ void DrawGlowText(const RectF& rect, GpGraphics* graphics, const std::wstring& t
     // A rectangle under a pixel leaves no small bitmap, which GDI+ refuses: no glow.
     if (!graphics || g.smallWidth < 1 || g.smallHeight < 1 || g.textWidth < 1 || g.textHeight < 1)
         return;
-    GpBitmap* textBitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(g.textWidth, g.textHeight, 0, PixelFormat32bppARGB, nullptr, &textBitmap) != Ok)
+    ScratchBitmap text32, small;
+    if (!text32.Make(g.textWidth, g.textHeight) || !small.Make(g.smallWidth, g.smallHeight))
         return;
-    UniqueGpImage textImage(textBitmap);
-    {
-        UniqueGraphics textGraphics;
-        if (GdipGetImageGraphicsContext(textBitmap, textGraphics.put()) != Ok)
-            return;
-        GdipSetSmoothingMode(textGraphics.get(), SmoothingModeAntiAlias);
-        GdipSetTextRenderingHint(textGraphics.get(), TextRenderingHintAntiAliasGridFit);
-        UniqueBrush brush = CreateSolidBrushArgb(glowColor);
-        const float w = float(double(rect.width) + 2), h = float(double(rect.height) + 2);
-        for (const POINT& at : {POINT{1, 1}, POINT{1, 2}, POINT{2, 1}, POINT{2, 2}}) {
-            Gdiplus::RectF area(float(at.x), float(at.y), w, h);
-            GdipDrawString(textGraphics.get(), text.c_str(), -1, font, &area, format, brush.get());
-        }
+    GdipSetTextRenderingHint(text32.graphics.get(), TextRenderingHintAntiAliasGridFit);
+    UniqueBrush brush = CreateSolidBrushArgb(glowColor);
+    const float w = float(double(rect.width) + 2), h = float(double(rect.height) + 2);
+    for (const POINT& at : {POINT{1, 1}, POINT{1, 2}, POINT{2, 1}, POINT{2, 2}}) {
+        Gdiplus::RectF area(float(at.x), float(at.y), w, h);
+        GdipDrawString(text32.graphics.get(), text.c_str(), -1, font, &area, format, brush.get());
     }
-    GpBitmap* smallBitmap = nullptr;
-    if (GdipCreateBitmapFromScan0(g.smallWidth, g.smallHeight, 0, PixelFormat32bppARGB, nullptr, &smallBitmap) != Ok)
-        return;
-    UniqueGpImage smallImage(smallBitmap);
-    {
-        UniqueGraphics smallGraphics;
-        if (GdipGetImageGraphicsContext(smallBitmap, smallGraphics.put()) != Ok)
-            return;
-        GdipSetSmoothingMode(smallGraphics.get(), SmoothingModeAntiAlias);
-        GdipSetCompositingQuality(smallGraphics.get(), Gdiplus::CompositingQualityGammaCorrected);
-        GdipSetInterpolationMode(smallGraphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
-        GdipDrawImageRectRect(smallGraphics.get(), textBitmap, 0, 0, float(g.smallWidth), float(g.smallHeight), 0, 0,
-                              float(g.textWidth), float(g.textHeight), UnitPixel, nullptr, nullptr, nullptr);
-    }
+    GdipSetCompositingQuality(small.graphics.get(), Gdiplus::CompositingQualityGammaCorrected);
+    GdipSetInterpolationMode(small.graphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
+    GdipDrawImageRectRect(small.graphics.get(), text32.image.get(), 0, 0, float(g.smallWidth), float(g.smallHeight), 0,
+                          0, float(g.textWidth), float(g.textHeight), UnitPixel, nullptr, nullptr, nullptr);
+    GpImage* smallBitmap = small.image.get();
     // The blur comes only from the shrinking and the stretching back.
     GdipDrawImageRectRect(graphics, smallBitmap, g.stretched.x, g.stretched.y, g.stretched.width, g.stretched.height, 0,
                           0, float(g.smallWidth), float(g.smallHeight), UnitPixel, nullptr, nullptr, nullptr);
