@@ -7,11 +7,33 @@ namespace runtime {
 
 namespace {
 
+bool IsColourKeyed(HWND window)
+{
+    DWORD flags = 0;
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+           GetLayeredWindowAttributes(window, nullptr, nullptr, &flags) && (flags & LWA_COLORKEY);
+}
+
+// On a colour-keyed form the background is the key: text smoothed against it would leave
+// a fringe of the key's neighbours, which the key does not remove. There the text is
+// drawn without smoothing.
+UniqueGdiObject UnsmoothedCopy(HFONT font)
+{
+    LOGFONTA description = {};
+    if (!font || !GetObjectA(font, sizeof(description), &description))
+        return UniqueGdiObject();
+    description.lfQuality = NONANTIALIASED_QUALITY;
+    return UniqueGdiObject(CreateFontIndirectA(&description));
+}
+
 void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
 {
     const UnitData& data = *unit.data;
     Text text = ReadWindowText(unit.window);
-    ScopedSelect font(dc, UnitFont(unit));
+    UniqueGdiObject unsmoothed;
+    if (IsColourKeyed(GetAncestor(unit.window, GA_ROOT)))
+        unsmoothed = UnsmoothedCopy(UnitFont(unit));
+    ScopedSelect font(dc, unsmoothed ? static_cast<HFONT>(unsmoothed.get()) : UnitFont(unit));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     UINT flags = DT_NOPREFIX;

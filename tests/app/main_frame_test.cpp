@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,45 @@ TEST_F(AssembledWindow, TheAddressIsLegibleOverTheFrame)
             ++glyphPixels;
     }
     EXPECT_GT(glyphPixels, 100);
+}
+
+TEST_F(AssembledWindow, TheTabCloseButtonIsSeeThroughAroundItsCross)
+{
+    // Its picture's transparent pixels take the button's transparent colour, so the
+    // button shows the browser form's background (the key) around the grey cross.
+    HWND button = UnitWindowHandle(BrowserForm_TabCloseButton);
+    ASSERT_NE(button, nullptr);
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpFor(50);
+    HDC dc = GetDC(button);
+    const COLORREF corner = GetPixel(dc, 0, 0);
+    const COLORREF edge = GetPixel(dc, 15, 8);
+    ReleaseDC(button, dc);
+    EXPECT_EQ(corner, COLOUR_KEY);
+    EXPECT_EQ(edge, COLOUR_KEY);
+}
+
+TEST_F(AssembledWindow, TheStatusTextHasNoRedFringe)
+{
+    // The status line is keyed on RGB(254, 0, 0): text smoothed against that background
+    // would leave reddish pixels around every glyph on the screen.
+    WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, "http://127.0.0.1:8765/status 状态文字");
+    PumpFor(150);
+    RECT line = WindowRectOf(StatusTextPopup);
+    HDC screen = GetDC(nullptr);
+    int glyph = 0, fringe = 0;
+    for (int y = line.top; y < line.top + 16; ++y)
+        for (int x = line.left + 8; x < line.left + 300; ++x) {
+            COLORREF p = GetPixel(screen, x, y);
+            int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+            if (r + g + b < 3 * 100)
+                ++glyph;
+            if (r - std::max(g, b) > 40)
+                ++fringe;
+        }
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(glyph, 50);
+    EXPECT_EQ(fringe, 0);
 }
 
 TEST_F(AssembledWindow, CaptionButtonsAreToldApartByTheirKind)
