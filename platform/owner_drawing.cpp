@@ -11,7 +11,7 @@ bool IsColourKeyed(HWND window)
 {
     DWORD flags = 0;
     return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
-           GetLayeredWindowAttributes(window, nullptr, nullptr, &flags) && (flags & LWA_COLORKEY);
+        GetLayeredWindowAttributes(window, nullptr, nullptr, &flags) && (flags & LWA_COLORKEY);
 }
 
 // On a colour-keyed form the background is the key: text smoothed against it would leave
