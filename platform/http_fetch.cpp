@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "platform/handles.h"
+#include "platform/text_ops.h"
 
 namespace {
 
 bool HasWebScheme(const Text& url)
 {
     auto startsWith = [&](const char* prefix) {
-        size_t n = strlen(prefix);
-        return url.size() > n && _strnicmp(url.c_str(), prefix, n) == 0;
+        return url.size() > strlen(prefix) && StartsWithIgnoringCase(url, prefix);
     };
     return startsWith("http://") || startsWith("https://");
 }
