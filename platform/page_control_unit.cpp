@@ -122,60 +122,59 @@ TabStrip* StripOf(UnitRef ref)
     return unit && unit->tabStrip ? unit->tabStrip.get() : nullptr;
 }
 
+// Calls call on the strip unit names, or gives none when it names no tab strip.
+template <typename Result, typename Call>
+Result OnStrip(UnitRef ref, Result none, Call call)
+{
+    TabStrip* strip = StripOf(ref);
+    return strip ? static_cast<Result>(call(*strip)) : none;
+}
+
 }  // namespace
 
 int TabCount(UnitRef strip)
 {
-    TabStrip* s = StripOf(strip);
-    return s ? s->TabCount() : 0;
+    return OnStrip(strip, 0, [&](TabStrip& s) { return s.TabCount(); });
 }
 
 int TabInsert(UnitRef strip, const Text& caption, int index, int image1, int image2, int image3)
 {
-    TabStrip* s = StripOf(strip);
-    return s ? s->TabInsert(caption, index, image1, image2, image3, false) : -1;
+    return OnStrip(strip, -1, [&](TabStrip& s) { return s.TabInsert(caption, index, image1, image2, image3, false); });
 }
 
 bool TabDelete(UnitRef strip, int index)
 {
-    TabStrip* s = StripOf(strip);
-    return s && s->TabDelete(index);
+    return OnStrip(strip, false, [&](TabStrip& s) { return s.TabDelete(index); });
 }
 
 bool TabSetCaption(UnitRef strip, int index, const Text& caption)
 {
-    TabStrip* s = StripOf(strip);
-    return s && s->TabSetCaption(index, caption);
+    return OnStrip(strip, false, [&](TabStrip& s) { return s.TabSetCaption(index, caption); });
 }
 
 Text TabCaption(UnitRef strip, int index)
 {
-    TabStrip* s = StripOf(strip);
-    return s ? s->TabCaption(index) : Text();
+    return OnStrip(strip, Text(), [&](TabStrip& s) { return s.TabCaption(index); });
 }
 
 bool TabSetTooltip(UnitRef strip, int index, const Text& tooltip)
 {
-    TabStrip* s = StripOf(strip);
-    return s && s->TabSetTooltip(index, tooltip);
+    return OnStrip(strip, false, [&](TabStrip& s) { return s.TabSetTooltip(index, tooltip); });
 }
 
 Text TabTooltip(UnitRef strip, int index)
 {
-    TabStrip* s = StripOf(strip);
-    return s ? s->TabTooltip(index) : Text();
+    return OnStrip(strip, Text(), [&](TabStrip& s) { return s.TabTooltip(index); });
 }
 
 bool TabSetImages(UnitRef strip, int index, int image1, int image2, int image3)
 {
-    TabStrip* s = StripOf(strip);
-    return s && s->TabSetImages(index, image1, image2, image3);
+    return OnStrip(strip, false, [&](TabStrip& s) { return s.TabSetImages(index, image1, image2, image3); });
 }
 
 int TabImage(UnitRef strip, int index)
 {
-    TabStrip* s = StripOf(strip);
-    return s ? s->TabImage(index) : -1;
+    return OnStrip(strip, -1, [&](TabStrip& s) { return s.TabImage(index); });
 }
 
 bool TabHeaderRect(UnitRef strip, int index, RECT& rect)
