@@ -3,9 +3,11 @@
 //   full_redraw_ms, floor_ms (one GDI+ draw of the skin, as decoded from its PNG, into a
 //   buffer of the window's size plus one BitBlt of it), full_redraw_over_floor,
 //   floor_premultiplied_ms and its ratio (the same draw with the skin held premultiplied,
-//   as the engine holds it), resize_redraw_ms, element_repaint_ms,
-//   element_repaint_over_full, fade_tick_ms, button_hover_step_ms (one hover look of a
-//   toolbar push button drawn and presented), skin_create_destroy_ms, fade_in_frame_ms and
+//   as the engine holds it), resize_redraw_ms, resize_floor_ms (a bare window of the same
+//   size resized, its round region set, a fresh DIB filled, the skin drawn and blitted)
+//   and resize_over_floor, element_repaint_ms, element_repaint_over_full, fade_tick_ms,
+//   button_hover_step_ms (one hover look of a toolbar push button drawn and presented),
+//   skin_create_destroy_ms, fade_in_frame_ms and
 //   wipe_frame_ms (one frame of the show animation and of the wipe-up close, drawn into
 //   the scratch buffer, no sleep), layered_present_ms (the UpdateLayeredWindow that hands
 //   each such frame to the system), skin_pack_unpack_ms (a 1 MiB pack read and verified).
@@ -239,6 +241,40 @@ int main(int argc, char** argv)
         ReleaseDC(hwnd, windowDc);
     }
 
+    // The resize floor: a bare window of the same size resized by SetWindowPos, its round
+    // region set, a fresh 32-bit DIB filled, the skin drawn into it and blitted.
+    double resizeFloor = 0;
+    {
+        HWND bare = CreateWindowExA(0, "KestowEngineBench", "", WS_POPUP, 60, 60, WIDTH, HEIGHT, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        ShowWindow(bare, SW_SHOWNOACTIVATE);
+        HDC windowDc = GetDC(bare);
+        int step = 0;
+        resizeFloor = Median(21, [&] {
+            const int width = WIDTH + (++step % 2) * 2;
+            SetWindowPos(bare, nullptr, 0, 0, width, HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowRgn(bare, CreateRoundRectRgn(5, 5, width - 4, HEIGHT - 4, 5, 5), TRUE);
+            HDC memory = CreateCompatibleDC(windowDc);
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* bits = nullptr;
+            HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ old = SelectObject(memory, dib);
+            std::fill_n(static_cast<uint32_t*>(bits), size_t(width) * HEIGHT, 0xFEE0EAFCu);
+            GpGraphics* graphics = nullptr;
+            GdipCreateFromHDC(memory, &graphics);
+            GdipDrawImageRectI(graphics, skin.Handle(), 5, 5, WIDTH, HEIGHT);
+            GdipDeleteGraphics(graphics);
+            BitBlt(windowDc, 0, 0, width, HEIGHT, memory, 0, 0, SRCCOPY);
+            GdiFlush();
+            SelectObject(memory, old);
+            DeleteObject(dib);
+            DeleteDC(memory);
+        });
+        ReleaseDC(bare, windowDc);
+        DestroyWindow(bare);
+    }
+
     UiWindow window;
     Toolbar toolbar = SkinWithToolbar(window, hwnd, skinBytes);
     const double fullRedraw = Median(31, [&] {
@@ -335,6 +371,8 @@ int main(int argc, char** argv)
     printf("floor_premultiplied_ms: %.3f\n", premultipliedFloor);
     printf("full_redraw_over_premultiplied_floor: %.3f\n", fullRedraw / premultipliedFloor);
     printf("resize_redraw_ms: %.3f\n", resizeRedraw);
+    printf("resize_floor_ms: %.3f\n", resizeFloor);
+    printf("resize_over_floor: %.3f\n", resizeRedraw / resizeFloor);
     printf("element_repaint_ms: %.3f\n", elementRepaint);
     printf("element_repaint_over_full: %.4f\n", elementRepaint / fullRedraw);
     printf("fade_tick_ms: %.3f\n", fadeTick);

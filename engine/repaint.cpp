@@ -155,9 +155,15 @@ void PresentRect(int windowIndex, const RectF& rect, int alpha)
     if (!window)
         return;
     const IntRect r = Truncate(rect);
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
     const HDC target = window->alpha == -1 ? window->windowDc : window->layeredDc;
-    AlphaBlend(target, r.x, r.y, r.width, r.height, window->composeDc, r.x, r.y, r.width, r.height, blend);
+    if (alpha >= 255) {
+        // A constant alpha of 255 replaces what is there: a copy gives the same pixels
+        // without reading the screen back to blend with it.
+        BitBlt(target, r.x, r.y, r.width, r.height, window->composeDc, r.x, r.y, SRCCOPY);
+    } else {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
+        AlphaBlend(target, r.x, r.y, r.width, r.height, window->composeDc, r.x, r.y, r.width, r.height, blend);
+    }
     if (window->alpha != -1) {
         const SIZE size = RecordSize(*window);
         PresentLayeredWindow(window->hwnd, window->layeredDc, size.cx, size.cy);

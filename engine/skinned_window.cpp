@@ -1,4 +1,6 @@
 #include <windows.h>
+
+#include <algorithm>
 #include <commctrl.h>
 
 #include "engine/caption_layout.h"
@@ -153,7 +155,11 @@ void UiWindow::OnSize(HWND hwnd, int cx, int cy)
     if (!record)
         return;
     size = SIZE{cx, cy};
-    backgroundBuffer.Create(windowDc.get(), cx, cy);
+    // The background only grows: a window that is dragged larger and smaller again keeps
+    // one buffer, and its pages stay mapped, where a new DIB costs its first write anew.
+    if (cx > backgroundBuffer.Width() || cy > backgroundBuffer.Height())
+        backgroundBuffer.Create(windowDc.get(), std::max(cx, backgroundBuffer.Width()),
+                                std::max(cy, backgroundBuffer.Height()));
     if (record->alpha != -1)
         layeredBuffer.Create(windowDc.get(), cx, cy);
     SyncRecord(*this, *record);

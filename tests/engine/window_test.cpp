@@ -306,6 +306,28 @@ TEST(Resize, OnSizeRebuildsTheWindowBuffersAndRedraws)
     EXPECT_EQ(sizes.size(), 1u);
 }
 
+TEST(Resize, TheBackgroundBufferOnlyGrows)
+{
+    // A stretched skin fills the inner rectangle, so its quadrants follow the window size.
+    Skinned w(400, 300, QuadrantSkin(200, 100), 0, -1, 1, FRAME_SQUARE);
+    SetWindowPos(w.window.hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(w.ui.size.cx, 300);
+    EXPECT_EQ(w.ui.backgroundBuffer.Width(), 400);
+    EXPECT_EQ(w.ui.backgroundBuffer.Height(), 300);
+    // Drawn for the smaller window: its bottom-right quadrant starts at the middle of 300 x 200.
+    EXPECT_PIXEL_NEAR(w.Background(140, 90), QUAD_TL);
+    EXPECT_PIXEL_NEAR(w.Background(160, 110), QUAD_BR);
+    EXPECT_PIXEL_NEAR(w.Compose(160, 110), QUAD_BR);
+    const HBITMAP dib = w.ui.backgroundBuffer.Dib();
+    SetWindowPos(w.window.hwnd, nullptr, 0, 0, 380, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(w.ui.backgroundBuffer.Dib(), dib) << "a size the buffer holds reuses it";
+    SetWindowPos(w.window.hwnd, nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(w.ui.backgroundBuffer.Width(), 420);
+    EXPECT_EQ(w.ui.backgroundBuffer.Height(), 300);
+    EXPECT_PIXEL_NEAR(w.Background(200, 120), QUAD_TL);
+    EXPECT_PIXEL_NEAR(w.Background(220, 140), QUAD_BR);
+}
+
 TEST(Resize, MaximisedWindowsLoseTheirMargin)
 {
     Skinned w(500, 300, QuadrantSkin(200, 100), std::nullopt);
