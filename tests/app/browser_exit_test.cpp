@@ -1,0 +1,159 @@
+// Closing the browser form ends the whole program with exit code 0, whichever way the
+// close comes: the real program, copied into a folder of its own, run as a child.
+#include <windows.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/program_copy.h"
+
+namespace {
+
+struct ProgramCopy {
+    Text folder;
+    Text program;
+};
+
+// The program and what it expects beside itself (skin, skin pack, plug-ins), copied from
+// the build's program folder into a new folder.
+ProgramCopy CopyProgram()
+{
+    ProgramCopy copy;
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    copy.folder =
+        Text(base) + "kestow-exit-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    CreateDirectoryA(copy.folder.c_str(), nullptr);
+    Text exe = program_copy::HostPath(KESTOW_EXE_PATH);
+    Text installed = exe.substr(0, exe.find_last_of('\\'));
+    for (const char* sub : {"\\Resource", "\\plugins"}) {
+        Text from = installed + sub + '\0';
+        Text to = copy.folder + '\0';
+        SHFILEOPSTRUCTA operation{};
+        operation.wFunc = FO_COPY;
+        operation.pFrom = from.c_str();
+        operation.pTo = to.c_str();
+        operation.fFlags = FOF_NO_UI;
+        if (GetFileAttributesA((installed + sub).c_str()) != INVALID_FILE_ATTRIBUTES)
+            SHFileOperationA(&operation);
+    }
+    copy.program = copy.folder + "\\Kestow.exe";
+    CopyFileA(exe.c_str(), copy.program.c_str(), FALSE);
+    return copy;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// The browser form: of the child's windows of the runtime's form class, the only one
+// with a maximise box.
+BOOL CALLBACK TestForBrowserForm(HWND hwnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char windowClass[64] = {};
+    GetClassNameA(hwnd, windowClass, sizeof(windowClass));
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    if (pid != search->processId || Text(windowClass) != "KestowForm" || !(style & WS_MAXIMIZEBOX) ||
+        !IsWindowVisible(hwnd))
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+HWND FindBrowserForm(DWORD processId)
+{
+    WindowSearch search{processId, nullptr};
+    EnumWindows(&TestForBrowserForm, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Runs one of the build machine's own programs (Wine starts them as they are).
+void RunUnixProgram(std::string line)
+{
+    STARTUPINFOA si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+bool HasCacheEntry(const char* url)
+{
+    DWORD size = 0;
+    return GetUrlCacheEntryInfoA(url, nullptr, &size) || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+bool AddCacheEntry(const char* url)
+{
+    char file[MAX_PATH] = {};
+    if (!CreateUrlCacheEntryA(url, 0, "htm", file, 0))
+        return false;
+    HANDLE h = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, "x", 1, &written, nullptr);
+    CloseHandle(h);
+    FILETIME none = {};
+    return CommitUrlCacheEntryA(url, file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr) != FALSE;
+}
+
+TEST(BrowserFormClose, EndsTheProgramWithExitCodeZeroWhicheverWayItComes)
+{
+    struct Case {
+        const char* label;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {"Esc typed on the keyboard", 0, 0, 0},
+        {"Esc", WM_KEYDOWN, VK_ESCAPE, 0x00010001},
+        {"Alt+F4 (the system menu's close)", WM_SYSCOMMAND, SC_CLOSE, 0},
+        {"a close message", WM_CLOSE, 0, 0},
+    };
+    ProgramCopy copy = CopyProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        STARTUPINFOA si{sizeof(si)};
+        PROCESS_INFORMATION pi{};
+        Text line = "\"" + copy.program + "\"";
+        ASSERT_TRUE(
+            CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, copy.folder.c_str(), &si, &pi));
+        HWND browser = nullptr;
+        for (DWORD start = GetTickCount(); !browser && GetTickCount() - start < 20000; Sleep(50))
+            browser = FindBrowserForm(pi.dwProcessId);
+        ASSERT_NE(browser, nullptr);
+        Sleep(300);  // past its start-up
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 0), (DWORD)WAIT_TIMEOUT);
+        const char* url = "http://127.0.0.1/before-the-close.htm";
+        ASSERT_TRUE(AddCacheEntry(url));
+
+        if (c.message != 0) {
+            PostMessageA(browser, c.message, c.wParam, c.lParam);
+        } else {
+            // As the user does it: the browser form active, Esc pressed and released.
+            SetForegroundWindow(browser);
+            Sleep(200);
+            RunUnixProgram("Z:\\usr\\bin\\xdotool key Escape");
+        }
+        DWORD waited = WaitForSingleObject(pi.hProcess, 15000);
+        if (waited != WAIT_OBJECT_0)
+            TerminateProcess(pi.hProcess, 99);
+        DWORD exitCode = 0xFFFFFFFF;
+        GetExitCodeProcess(pi.hProcess, &exitCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0);
+        EXPECT_EQ(exitCode, 0u);
+        // The cache was cleared on the way out.
+        EXPECT_FALSE(HasCacheEntry(url));
+    }
+    program_copy::RemoveFolder(copy.folder);
+}
+
+}  // namespace
