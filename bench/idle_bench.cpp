@@ -11,6 +11,7 @@
 #include "app/idle_work.h"
 #include "app/program.h"
 #include "forms/form_ids.h"
+#include "platform/files.h"
 #include "platform/form_runtime.h"
 
 namespace {
@@ -129,15 +130,22 @@ double Median(std::vector<double> values)
 int main()
 {
     RegisterProgramHandlers();
-    // The main frame with the browsing forms it owns, without the skin: what is measured
-    // is the message loop and the idle work between two moves.
-    RegisterEventHandler("MainFrameForm_Window_Created", [](const EventArgs&) -> EventResult {
-        LoadForm(AddressBarPopup, MainFrameForm, false);
-        LoadForm(StatusTextPopup, MainFrameForm, false);
-        LoadForm(BrowserForm, MainFrameForm, false);
-        return {};
-    });
+    // The real start-up (skin, toolbar, the browsing forms glued to the frame) where the
+    // program folder is laid out beside the benchmark; otherwise the frame and the forms
+    // it owns without the skin.
+    if (GetFileAttributesA((ProgramDirectory() + "\\Resource\\skin.png").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        RegisterEventHandler("MainFrameForm_Window_Created", [](const EventArgs&) -> EventResult {
+            LoadForm(AddressBarPopup, MainFrameForm, false);
+            LoadForm(StatusTextPopup, MainFrameForm, false);
+            LoadForm(BrowserForm, MainFrameForm, false);
+            return {};
+        });
+    }
     StartFormRuntime();
+    // As the program's own entry does before its start form.
+    CreateGlobals();
+    SetExitRoutine(&DestroyGlobals);
+    StartRoutine();
     LoadStartForm(MainFrameForm);
     mainFrame = UnitWindowHandle(MainFrameForm);
     // The mouse is to reach the main frame itself: the forms it owns, which sit on it,

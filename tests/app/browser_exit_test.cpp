@@ -27,16 +27,16 @@ ProgramCopy CopyProgram()
         Text(base) + "kestow-exit-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     CreateDirectoryA(copy.folder.c_str(), nullptr);
     Text exe = program_copy::HostPath(KESTOW_EXE_PATH);
-    Text installed = exe.substr(0, exe.find_last_of('\\'));
+    Text programFolder = exe.substr(0, exe.find_last_of('\\'));
     for (const char* sub : {"\\Resource", "\\plugins"}) {
-        Text from = installed + sub + '\0';
+        Text from = programFolder + sub + '\0';
         Text to = copy.folder + '\0';
         SHFILEOPSTRUCTA operation{};
         operation.wFunc = FO_COPY;
         operation.pFrom = from.c_str();
         operation.pTo = to.c_str();
         operation.fFlags = FOF_NO_UI;
-        if (GetFileAttributesA((installed + sub).c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesA((programFolder + sub).c_str()) != INVALID_FILE_ATTRIBUTES)
             SHFileOperationA(&operation);
     }
     copy.program = copy.folder + "\\Kestow.exe";
