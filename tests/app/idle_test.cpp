@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/idle_work.h"
+#include "app/program.h"
 #include "app/program_copy.h"
 #include "browsing/app_test_support.h"
 #include "forms/form_ids.h"
@@ -54,7 +55,10 @@ void LoadFormsWithMainFrame()
 {
     LoadBrowsingForms();
     if (!IsFormLoaded(MainFrameForm)) {
-        // The main frame as a form with its idle event; its start-up is not this test's.
+        // The main frame as a form with its idle event; its start-up (skin, toolbar,
+        // layout) is not this test's, but the globals its handlers use are there.
+        CreateGlobals();
+        StartRoutine();
         RegisterEventHandler("MainFrameForm_Window_Created", [](const EventArgs&) -> EventResult { return {}; });
         LoadForm(MainFrameForm);
         PumpFor(50);
