@@ -9,8 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/exception_barrier.h"
 #include "platform/handles.h"
 #include "platform/text_ops.h"
+#include "platform/wide_text.h"
+#include "platform/window_class.h"
 
 namespace {
 
@@ -186,11 +189,13 @@ void RunFinishedFetches()
 
 LRESULT CALLBACK FetchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_FETCH_DONE) {
-        RunFinishedFetches();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return WindowProcedureBehindBarrier("FetchWindowProc", message, [&]() -> LRESULT {
+        if (message == WM_FETCH_DONE) {
+            RunFinishedFetches();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 HWND FetchWindow()
@@ -198,12 +203,11 @@ HWND FetchWindow()
     FetchMailbox& mailbox = Mailbox();
     if (mailbox.window && IsWindow(mailbox.window))
         return mailbox.window;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = FetchWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = FETCH_WINDOW_CLASS;
-    RegisterClassExW(&wc);
+    WindowClassSpec spec;
+    spec.name = WideToAnsi(FETCH_WINDOW_CLASS);
+    spec.procedure = FetchWindowProc;
+    spec.wide = true;
+    EnsureWindowClass(spec);
     HWND window = CreateWindowExW(0, FETCH_WINDOW_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     std::lock_guard<std::mutex> guard(mailbox.lock);
