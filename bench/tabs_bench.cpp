@@ -2,10 +2,16 @@
 // memory and USER/GDI objects each open tab holds, measured over 100 tabs on the real
 // browsing form with the real web views; and the same times for the bare control in a
 // plain window, measured in turn with the tabs so that both see the same machine.
+#include "browsing/test_http_server.h"
+
 #include <windows.h>
+#include <exdispid.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -158,6 +164,70 @@ private:
     HWND parent = nullptr;
 };
 
+void RaiseTitleChange(UnitRef view, const std::wstring& title)
+{
+    WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
+    if (!webView || !webView->EventSink())
+        return;
+    VARIANTARG arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocStringLen(title.data(), (UINT)title.size());
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    webView->EventSink()->Invoke(DISPID_TITLECHANGE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                                 nullptr, nullptr);
+    SysFreeString(arg.bstrVal);
+}
+
+// 1,000 title changes over 20 sites, each with an icon of its own, as the control
+// reports them: what the UI thread spends on one, early and late.
+void MeasureTitleChanges()
+{
+    const int SITES = 20, CHANGES_PER_VISIT = 25;
+    std::map<std::string, browsing_test::TestHttpServer::Route> routes;
+    for (int s = 0; s < SITES; ++s) {
+        std::string prefix = "/site" + std::to_string(s) + "/";
+        routes[prefix] = {200, "text/html", "<html>site</html>"};
+        // A one-colour BMP per site, distinct from every other.
+        std::string bmp(58 + 4 * 256, '\0');
+        const unsigned char header[] = {'B', 'M', 0, 0,  0, 0, 0, 0,  0, 0, 54, 0, 0, 0,  40,
+                                        0,   0,   0, 16, 0, 0, 0, 16, 0, 0, 0,  1, 0, 32, 0};
+        std::memcpy(&bmp[0], header, sizeof(header));
+        for (int i = 0; i < 256; ++i) {
+            bmp[54 + i * 4] = (char)(s * 12);
+            bmp[55 + i * 4] = (char)(255 - s * 12);
+            bmp[56 + i * 4] = (char)(s * 5);
+            bmp[57 + i * 4] = (char)0xFF;
+        }
+        routes[prefix + "favicon.ico"] = {200, "image/bmp", bmp};
+    }
+    browsing_test::TestHttpServer server(routes, 4000, 300000);
+    UnitRef view = BrowserForm_WebView;
+    std::vector<double> costs;
+    for (int visit = 0; visit < 2 * SITES; ++visit) {
+        std::string address = server.Url("/site" + std::to_string(visit % SITES) + "/");
+        WriteUnitProperty(view, UnitProperty::Address, address);
+        DWORD start = GetTickCount();
+        while (ReadUnitText(view, UnitProperty::Address) != address && GetTickCount() - start < 3000)
+            PumpMessages(5);
+        for (int change = 0; change < CHANGES_PER_VISIT; ++change) {
+            LARGE_INTEGER from, to;
+            QueryPerformanceCounter(&from);
+            RaiseTitleChange(view, L"title " + std::to_wstring(change));
+            QueryPerformanceCounter(&to);
+            costs.push_back(Milliseconds(from, to));
+        }
+        start = GetTickCount();
+        while (SiteIconDownloadsPending() && GetTickCount() - start < 10000)
+            PumpMessages(5);
+    }
+    std::vector<double> early(costs.begin(), costs.begin() + 100), late(costs.end() - 100, costs.end());
+    double earlyMs = Median(early), lateMs = Median(late);
+    printf("title_change_first_100_ms: %.3f\n", earlyMs);
+    printf("title_change_last_100_ms: %.3f\n", lateMs);
+    printf("title_change_last_over_first: %.2f\n", earlyMs > 0 ? lateMs / earlyMs : 0.0);
+}
+
 }  // namespace
 
 int main()
@@ -218,6 +288,7 @@ int main()
     printf("bare_control_close_ms: %.2f\n", bareClose);
     printf("tab_open_over_bare: %.2f\n", bareOpen > 0 ? Median(openMs) / bareOpen : 0.0);
     printf("tab_close_over_bare: %.2f\n", bareClose > 0 ? Median(closeMs) / bareClose : 0.0);
+    MeasureTitleChanges();
     printf("tab_bytes: %.0f\n", PerTab((double)before.privateBytes, (double)open.privateBytes));
     printf("tab_working_set_bytes: %.0f\n", PerTab((double)before.workingSet, (double)open.workingSet));
     printf("tab_gdi_objects: %.2f\n", PerTab(before.gdiObjects, open.gdiObjects));
