@@ -91,7 +91,8 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
     }
     if (!themed) {
         const Argb colour = ColorToArgb(IsBackgroundDark(windowIndex, rect) ? 0xFFFFFF : 0, 225);
-        DrawElementText(rect, record->composeGraphics, text, DefaultFont, colour, 3, 3, 0, 0, TEXT_EFFECT_GLOW);
+        DrawElementText(rect, record->composeGraphics, text, DefaultFont, colour, 3, 3, 0, 0, TEXT_EFFECT_GLOW,
+                        std::nullopt, record->composeDc);
     }
     if (present)
         RepaintWindowRect(windowIndex, rect, 1, false);

@@ -1,10 +1,16 @@
 #include "engine/element_text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "engine/drawing.h"
 #include "engine/string_format.h"
 #include "engine/text_conversion.h"
 #include "engine/text_measure.h"
 #include "engine/window_registry.h"
+#include "platform/dib_section.h"
 #include "platform/handles.h"
 
 RectF AlignedTextRect(const RectF& rect, int alignment, float measuredHeight)
@@ -17,7 +23,7 @@ RectF AlignedTextRect(const RectF& rect, int alignment, float measuredHeight)
 
 void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, GpFont* font, Argb textColor,
                      int alignment, int trimming, int hotkeyPrefix, int flags, int effect,
-                     std::optional<Argb> effectColor)
+                     std::optional<Argb> effectColor, HDC dc)
 {
     if (!graphics || !font || text.empty())
         return;
@@ -47,7 +53,7 @@ void DrawElementText(const RectF& rect, GpGraphics* graphics, const Text& text, 
             Gdiplus::RectF area(moved.x, moved.y, moved.width, moved.height);
             GdipDrawString(graphics, wide.c_str(), int(wide.size()), font, &area, format.Handle(), shadow.get());
         } else if (effect == TEXT_EFFECT_GLOW) {
-            DrawGlowText(layout, graphics, wide, format.Handle(), font, colour);
+            DrawGlowText(layout, graphics, wide, format.Handle(), font, colour, dc);
         }
     }
     UniqueBrush brush = CreateSolidBrushArgb(textColor);
@@ -76,6 +82,139 @@ struct ScratchBitmap {
     ~ScratchBitmap() { graphics.reset(); }
 };
 
+// A premultiplied ARGB picture in memory, rows from the top.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> data;
+    uint32_t At(int x, int y) const
+    {
+        x = x < 0 ? 0 : x >= width ? width - 1 : x;
+        y = y < 0 ? 0 : y >= height ? height - 1 : y;
+        return data[size_t(y) * size_t(width) + size_t(x)];
+    }
+};
+
+bool ReadPixels(GpBitmap* bitmap, int width, int height, Pixels& pixels)
+{
+    Gdiplus::Rect all(0, 0, width, height);
+    BitmapData in{};
+    if (GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &in) != Ok)
+        return false;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.data.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels.data[size_t(y) * size_t(width)],
+                    static_cast<const BYTE*>(in.Scan0) + ptrdiff_t(y) * in.Stride, size_t(width) * 4);
+    GdipBitmapUnlockBits(bitmap, &in);
+    return true;
+}
+
+// The shrink to a third: each small pixel is the average of the area it covers.
+Pixels Shrink(const Pixels& source, int width, int height)
+{
+    Pixels small;
+    small.width = width;
+    small.height = height;
+    small.data.resize(size_t(width) * size_t(height));
+    const double fx = double(source.width) / width, fy = double(source.height) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double x0 = x * fx, x1 = (x + 1) * fx, y0 = y * fy, y1 = (y + 1) * fy;
+            double sum[4] = {}, area = 0;
+            for (int sy = int(y0); sy < int(std::ceil(y1)) && sy < source.height; ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
+                for (int sx = int(x0); sx < int(std::ceil(x1)) && sx < source.width; ++sx) {
+                    const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, double(sx)));
+                    const uint32_t p = source.data[size_t(sy) * size_t(source.width) + size_t(sx)];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * ((p >> (8 * c)) & 0xFF);
+                    area += w;
+                }
+            }
+            uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c)
+                pixel |= uint32_t(area > 0 ? sum[c] / area + 0.5 : 0) << (8 * c);
+            small.data[size_t(y) * size_t(width) + size_t(x)] = pixel;
+        }
+    return small;
+}
+
+// The stretch back, bilinear as GDI+ samples with the edges clamped, into pixels (stride
+// pixels a row). Weights are in 1/256ths: this runs for every pixel of the title strip,
+// and the floating-point version costs milliseconds on this processor's x87 unit.
+void Stretch(const Pixels& source, int width, int height, uint32_t* pixels, int stride)
+{
+    struct Tap {
+        int first, second, weight;  // weight of the second sample, 0..256
+    };
+    auto taps = [](int from, int to) {
+        std::vector<Tap> list(static_cast<size_t>(to));
+        for (int i = 0; i < to; ++i) {
+            const int position = ((2 * i + 1) * from * 256) / (2 * to) - 128;  // in 1/256ths
+            const int whole = position >> 8;                                   // floor, also below zero
+            auto clamp = [from](int v) { return v < 0 ? 0 : v >= from ? from - 1 : v; };
+            list[size_t(i)] = Tap{clamp(whole), clamp(whole + 1), position & 0xFF};
+        }
+        return list;
+    };
+    const std::vector<Tap> columns = taps(source.width, width), rows = taps(source.height, height);
+    for (int y = 0; y < height; ++y) {
+        const Tap& r = rows[size_t(y)];
+        const uint32_t* upper = &source.data[size_t(r.first) * size_t(source.width)];
+        const uint32_t* lower = &source.data[size_t(r.second) * size_t(source.width)];
+        uint32_t* out = pixels + ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const Tap& c = columns[size_t(x)];
+            const uint32_t w11 = uint32_t(c.weight * r.weight), w01 = uint32_t((256 - c.weight) * r.weight),
+                           w10 = uint32_t(c.weight * (256 - r.weight)),
+                           w00 = uint32_t((256 - c.weight) * (256 - r.weight));
+            const uint32_t p00 = upper[c.first], p10 = upper[c.second], p01 = lower[c.first], p11 = lower[c.second];
+            uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t sum = ((p00 >> shift) & 0xFF) * w00 + ((p10 >> shift) & 0xFF) * w10 +
+                    ((p01 >> shift) & 0xFF) * w01 + ((p11 >> shift) & 0xFF) * w11;
+                pixel |= ((sum + 32768) >> 16) << shift;
+            }
+            out[x] = pixel;
+        }
+    }
+}
+
+// Blends the stretched glow onto target: through dc by AlphaBlend when there is one (the
+// caption's buffer), otherwise as a GDI+ bitmap drawn 1:1.
+void BlendStretched(GpGraphics* graphics, HDC dc, const Pixels& small, const RectF& at)
+{
+    const int width = int(at.width), height = int(at.height);
+    if (width < 1 || height < 1)
+        return;
+    if (dc) {
+        void* bits = nullptr;
+        UniqueMemoryDc memory(CreateCompatibleDC(dc));
+        UniqueGdiObject dib = CreateTopDownDib(width, height, &bits, memory.get());
+        if (!memory || !dib)
+            return;
+        Stretch(small, width, height, static_cast<uint32_t*>(bits), width);
+        ScopedSelect select(memory.get(), dib.get());
+        GdipFlush(graphics, FlushIntentionSync);
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(dc, int(at.x), int(at.y), width, height, memory.get(), 0, 0, width, height, blend);
+        return;
+    }
+    GpBitmap* raw = nullptr;
+    if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &raw) != Ok)
+        return;
+    UniqueGpImage stretched(raw);
+    Gdiplus::Rect whole(0, 0, width, height);
+    BitmapData out{};
+    if (GdipBitmapLockBits(raw, &whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) != Ok)
+        return;
+    Stretch(small, width, height, static_cast<uint32_t*>(out.Scan0), out.Stride / 4);
+    GdipBitmapUnlockBits(raw, &out);
+    GdipDrawImageRectRect(graphics, raw, at.x, at.y, float(width), float(height), 0, 0, float(width), float(height),
+                          UnitPixel, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 GlowGeometry GlowGeometryFor(const RectF& rect)
@@ -90,14 +229,14 @@ GlowGeometry GlowGeometryFor(const RectF& rect)
 }
 
 void DrawGlowText(const RectF& rect, GpGraphics* graphics, const std::wstring& text, GpStringFormat* format,
-                  GpFont* font, Argb glowColor)
+                  GpFont* font, Argb glowColor, HDC dc)
 {
     const GlowGeometry g = GlowGeometryFor(rect);
     // A rectangle under a pixel leaves no small bitmap, which GDI+ refuses: no glow.
     if (!graphics || g.smallWidth < 1 || g.smallHeight < 1 || g.textWidth < 1 || g.textHeight < 1)
         return;
-    ScratchBitmap text32, small;
-    if (!text32.Make(g.textWidth, g.textHeight) || !small.Make(g.smallWidth, g.smallHeight))
+    ScratchBitmap text32;
+    if (!text32.Make(g.textWidth, g.textHeight))
         return;
     GdipSetTextRenderingHint(text32.graphics.get(), TextRenderingHintAntiAliasGridFit);
     UniqueBrush brush = CreateSolidBrushArgb(glowColor);
@@ -106,14 +245,15 @@ void DrawGlowText(const RectF& rect, GpGraphics* graphics, const std::wstring& t
         Gdiplus::RectF area(float(at.x), float(at.y), w, h);
         GdipDrawString(text32.graphics.get(), text.c_str(), -1, font, &area, format, brush.get());
     }
-    GdipSetCompositingQuality(small.graphics.get(), Gdiplus::CompositingQualityGammaCorrected);
-    GdipSetInterpolationMode(small.graphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
-    GdipDrawImageRectRect(small.graphics.get(), text32.image.get(), 0, 0, float(g.smallWidth), float(g.smallHeight), 0,
-                          0, float(g.textWidth), float(g.textHeight), UnitPixel, nullptr, nullptr, nullptr);
-    GpImage* smallBitmap = small.image.get();
-    // The blur comes only from the shrinking and the stretching back.
-    GdipDrawImageRectRect(graphics, smallBitmap, g.stretched.x, g.stretched.y, g.stretched.width, g.stretched.height, 0,
-                          0, float(g.smallWidth), float(g.smallHeight), UnitPixel, nullptr, nullptr, nullptr);
+    GdipFlush(text32.graphics.get(), FlushIntentionSync);
+    Pixels drawn;
+    if (!ReadPixels(static_cast<GpBitmap*>(text32.image.get()), g.textWidth, g.textHeight, drawn))
+        return;
+    // The blur comes only from the shrinking to a third and the stretching back. Both are
+    // resampled here, the shrink as an average of the area each small pixel covers and
+    // the stretch bilinearly: GDI+ resampling into the window's buffer costs several
+    // times the whole rest of the title.
+    BlendStretched(graphics, dc, Shrink(drawn, g.smallWidth, g.smallHeight), g.stretched);
 }
 
 bool IsBackgroundDark(int windowIndex, const RectF& rect)

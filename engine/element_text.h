@@ -20,9 +20,10 @@ enum TextEffect : int {
 
 // alignment 0..2 near, centre, far; 3..5 the same, centred vertically. An effect colour
 // that is absent or -1 is white at 90 behind dark text, black at 70 behind light text.
+// dc, when given, is a DC on the very pixels of graphics: the glow is blended through it.
 void DrawElementText(const RectF& rect, Gdiplus::GpGraphics* graphics, const Text& text, Gdiplus::GpFont* font,
                      Argb textColor, int alignment = 0, int trimming = 0, int hotkeyPrefix = 0, int flags = 0,
-                     int effect = TEXT_EFFECT_NONE, std::optional<Argb> effectColor = std::nullopt);
+                     int effect = TEXT_EFFECT_NONE, std::optional<Argb> effectColor = std::nullopt, HDC dc = nullptr);
 
 // The rectangle the text is drawn into: rect itself, or for alignments 3..5 moved down by
 // half of what the text leaves of its height and as high as the text (truncated).
@@ -38,7 +39,7 @@ struct GlowGeometry {
 };
 GlowGeometry GlowGeometryFor(const RectF& rect);
 void DrawGlowText(const RectF& rect, Gdiplus::GpGraphics* graphics, const std::wstring& text,
-                  Gdiplus::GpStringFormat* format, Gdiplus::GpFont* font, Argb glowColor);
+                  Gdiplus::GpStringFormat* format, Gdiplus::GpFont* font, Argb glowColor, HDC dc = nullptr);
 
 // True when the window's background is dark at 20, 50 and 80 % of the rectangle's width
 // on its middle line; one light sample makes it light.
