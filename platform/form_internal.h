@@ -62,6 +62,9 @@ struct Form {
     bool eventsLive = false;
     bool activated = false;
     bool unloadPosted = false;
+    // Loaded while its owner was still hidden: it appears when the owner does, so that it
+    // is never seen at another place first.
+    bool showWithOwner = false;
     int busy = 0;  // handlers of this form running now
     uint32_t nextCopyId = 1000;
 

@@ -101,6 +101,7 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
     ApplyBackground(*form);
     CreateUnits(*form);
 
+    form->showWithOwner = ownerWindow && !IsWindowVisible(ownerWindow);
     // Each event only while the window still exists: a handler may end or unload it.
     form->eventsLive = true;
     RaiseEvent(*form, 0, WINDOW_EVENT_CREATED);
@@ -110,6 +111,9 @@ bool LoadForm(UnitRef formRef, UnitRef owner, bool modal)
         RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
     if (LoadedForm(data->id) != form)
         return true;
+    if (form->showWithOwner && !IsWindowVisible(ownerWindow))
+        return true;
+    form->showWithOwner = false;
     if (!IsWindowVisible(hwnd))
         ShowWindow(hwnd, SW_SHOW);
 

@@ -81,6 +81,12 @@ bool WriteFormProperty(Form& form, UnitProperty property, const PropertyValue& v
         return true;
     case UnitProperty::WindowState: {
         int state = value.Number();
+        if (form.showWithOwner && !IsWindowVisible(hwnd) && state != 2) {
+            // Still waiting for its owner: the state is taken without showing the form.
+            LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+            SetWindowLongA(hwnd, GWL_STYLE, state == 3 ? style | WS_MAXIMIZE : style & ~WS_MAXIMIZE);
+            return true;
+        }
         ShowWindow(hwnd, state == 2 ? SW_SHOWMINIMIZED : state == 3 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
         return true;
     }

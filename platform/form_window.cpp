@@ -1,6 +1,7 @@
 // The form's window: its class, its procedure (background, dragging, the window events,
 // close and unload), and the unload that waits for running handlers.
 #include <utility>
+#include <vector>
 
 #include "platform/exception_barrier.h"
 #include "platform/runtime_state.h"
@@ -9,6 +10,25 @@
 namespace runtime {
 
 namespace {
+
+// The forms loaded while owner was hidden appear with it, in the order they were loaded,
+// as they would have when loaded; the owner stays the active window, as it is when shown.
+void ShowFormsWaitingFor(HWND owner)
+{
+    // Collected first: showing a form raises its events, which may load or unload forms.
+    std::vector<HWND> waiting;
+    for (const auto& form : State().loaded) {
+        if (form->showWithOwner && GetWindow(form->window, GW_OWNER) == owner) {
+            form->showWithOwner = false;
+            waiting.push_back(form->window);
+        }
+    }
+    for (HWND window : waiting)
+        if (IsWindow(window))
+            ShowWindow(window, SW_SHOW);
+    if (!waiting.empty() && IsWindow(owner))
+        SetActiveWindow(owner);
+}
 
 const char* const FORM_CLASS_NAME = "KestowForm";
 const char* const FORM_PROPERTY = "kestow_form";
@@ -51,6 +71,10 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
             return 0;
         }
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
+            ShowFormsWaitingFor(hwnd);
         break;
     case WM_MOVE:
         if (form->eventsLive)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/layout.h"
 #include "app/program.h"
@@ -337,6 +338,63 @@ TEST(ExitRoutine, TheCloseCaptionButtonEndsTheProgramWithZeroAndLeavesNothingBeh
     EXPECT_TRUE(Contains(child.output, "exit routine run 1, globals freed 1, registry empty 1\n"));
     EXPECT_FALSE(Contains(child.output, "still runs"));
     EXPECT_EQ(FindMarkedWindow(), nullptr);
+}
+
+struct ProcessWindows {
+    DWORD processId = 0;
+    std::vector<HWND> visible;
+};
+
+BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM lParam)
+{
+    auto* windows = reinterpret_cast<ProcessWindows*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == windows->processId && IsWindowVisible(hwnd))
+        windows->visible.push_back(hwnd);
+    return TRUE;
+}
+
+TEST(StartOrder, NoFormShowsBeforeTheMainFrameNorAnywhereElseThanItsPlace)
+{
+    // Watched from outside, as a user sees it: until the main frame is on the screen no
+    // window of the program is, and every form that shows lies where the glue puts it.
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(StartProcess("\"" + KestowExe() + "\"", pi, nullptr));
+    HWND frame = nullptr;
+    int earlyWindows = 0, misplaced = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000 && !frame; Sleep(1)) {
+        ProcessWindows windows{pi.dwProcessId, {}};
+        EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&windows));
+        for (HWND h : windows.visible) {
+            if (reinterpret_cast<LONG_PTR>(GetPropA(h, SINGLE_INSTANCE_NAME)) == 1) {
+                frame = h;
+                break;
+            }
+        }
+        if (!frame) {
+            earlyWindows += static_cast<int>(windows.visible.size());
+            continue;
+        }
+        RECT f{};
+        GetWindowRect(frame, &f);
+        for (HWND h : windows.visible) {
+            RECT r{};
+            GetWindowRect(h, &r);
+            bool glued = h == frame || (r.left == f.left + 3 && r.top == f.top + 80) ||
+                (r.left == f.left + 250 && r.top == f.top + 30) || (r.left == f.left + 1 && r.top == f.bottom - 20);
+            misplaced += glued ? 0 : 1;
+        }
+    }
+    EXPECT_NE(frame, nullptr);
+    EXPECT_EQ(earlyWindows, 0);
+    EXPECT_EQ(misplaced, 0);
+    if (frame)
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_TIMEOUT)
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
 }
 
 TEST(SingleInstance, ASecondInstanceWhileTheMutexIsHeldLoadsNothingAndEndsWithZero)
