@@ -91,8 +91,8 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
     }
     if (!themed) {
         const Argb colour = ColorToArgb(IsBackgroundDark(windowIndex, rect) ? 0xFFFFFF : 0, 225);
-        DrawElementText(rect, record->composeGraphics, text, DefaultFont, colour, 3, 3, 0, 0, TEXT_EFFECT_GLOW,
-                        std::nullopt, record->composeDc);
+        // Drawn once through the buffer's DC, as the glow wants it, and kept until it changes.
+        captionLayer.Draw(composeBuffer, rect, text, DefaultFont, colour, 3, 3, 0, 0, TEXT_EFFECT_GLOW);
     }
     if (present)
         RepaintWindowRect(windowIndex, rect, 1, false);

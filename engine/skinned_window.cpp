@@ -210,6 +210,7 @@ void UiWindow::Destroy(HWND hwnd)
     }
     tooltip.reset();
     skinImage.Dispose();
+    captionLayer.Reset();
     layeredBuffer.Release();
     backgroundBuffer.Release();
     composeBuffer.Release();

@@ -16,6 +16,7 @@
 #include "platform/handles.h"
 #include "engine/image.h"
 #include "engine/picture.h"
+#include "engine/text_layer.h"
 #include "platform/types.h"
 
 enum FrameStyleKind : int {
@@ -181,6 +182,7 @@ public:
     int fadeAlpha = 0;
     int captionStyle = 0;
     UiImage skinImage;
+    TextLayer captionLayer;  // the caption's text and glow, kept until they change
     SIZE size{};
     HMENU systemMenu = nullptr;
     std::vector<std::unique_ptr<UiCaptionButton>> captionButtons;
