@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The browser used as a user uses it, with real input under the tests' X display: type an
+# address and press Go (a local server logs the request), open a tab from the pseudo-tab,
+# switch back, press Back on the second tab, open and close About and Settings, drag the
+# frame by its background, press the close caption button. Needs DISPLAY and the Wine
+# prefix of the test run (scripts/test.sh sets both).
+#   user_walk_test.sh KESTOW_EXE
+set -u
+[ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
+exe=$1
+work=$(mktemp -d)
+trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+python3 - "$work/port" > "$work/requests" 2>/dev/null <<'PY' &
+import http.server, socketserver, sys, threading
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print(self.path, flush=True)
+        body = b"<html><body>page</body></html>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = socketserver.TCPServer(("127.0.0.1", 0), Handler)
+open(sys.argv[1], "w").write(str(server.server_address[1]))
+threading.Timer(90, server.shutdown).start()
+server.serve_forever()
+PY
+server=$!
+for i in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+
+cd "$(dirname "$exe")"
+wine "./$(basename "$exe")" >/dev/null 2>&1 &
+browser=$!
+
+wid=
+for i in $(seq 150); do
+  wid=$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1)
+  [ -n "$wid" ] && break; sleep 0.2
+done
+[ -n "$wid" ] || fail "no main frame"
+sleep 2  # the fade-in and the first page
+# The fade-in gives the frame a new X window: look it up again.
+wid=$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1)
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+x0=$X; y0=$Y
+
+# The address box lies at (x + 250, y + 30); Go at (x + 665, y + 25), 40 x 25.
+xdotool mousemove $((X + 400)) $((Y + 41)) click 1; sleep 0.3
+xdotool key ctrl+a; xdotool type --delay 20 "http://127.0.0.1:$port/typed"; sleep 0.3
+xdotool mousemove $((X + 685)) $((Y + 37)) click 1
+for i in $(seq 50); do grep -q "^/typed" "$work/requests" && break; sleep 0.2; done
+grep -q "^/typed" "$work/requests" || fail "Go did not reach the server"
+
+# Tab headers at the browser form (x + 3, y + 80) plus the strip's (1, 14).
+xdotool mousemove $((X + 110)) $((Y + 104)) click 1; sleep 1.5   # the pseudo-tab opens a tab
+xdotool mousemove $((X + 40)) $((Y + 104)) click 1; sleep 0.7    # back to the first
+xdotool mousemove $((X + 180)) $((Y + 104)) click 1; sleep 0.7   # the second again
+xdotool mousemove $((X + 50)) $((Y + 45)) click 1; sleep 0.5     # Back
+kill -0 $browser 2>/dev/null || fail "the browser ended on the tabs"
+
+xdotool mousemove $((X + 734)) $((Y + 40)) click 1                # About
+sleep 2; xdotool key Escape; sleep 0.7
+xdotool mousemove $((X + 583)) $((Y + 15)) click 1                # the settings caption button
+for i in $(seq 50); do xdotool search --onlyvisible --name "^浏览器设置" >/dev/null 2>&1 && break; sleep 0.2; done
+xdotool search --onlyvisible --name "^浏览器设置" >/dev/null 2>&1 || fail "no settings form"
+sleep 0.5; xdotool key Escape; sleep 0.7
+kill -0 $browser 2>/dev/null || fail "the browser ended on About or Settings"
+
+# Drag by the background below the toolbar, left of the address bar.
+xdotool mousemove $((X + 240)) $((Y + 68)) mousedown 1; sleep 0.3
+xdotool mousemove $((X + 300)) $((Y + 100)); sleep 0.3
+xdotool mousemove $((X + 340)) $((Y + 120)); sleep 0.3; xdotool mouseup 1; sleep 0.7
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$X" -ne "$x0" ] || [ "$Y" -ne "$y0" ] || fail "the frame did not move"
+
+# The close caption button: (x + 753, y + 6), 39 x 19 on a 784-pixel frame.
+xdotool mousemove $((X + 772)) $((Y + 15)) click 1
+for i in $(seq 100); do kill -0 $browser 2>/dev/null || break; sleep 0.1; done
+kill -0 $browser 2>/dev/null && fail "the close button left the program running"
+wait $browser; code=$?
+[ "$code" -eq 0 ] || fail "exit code $code"
+[ -z "$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null)" ] || fail "a window was left behind"
+echo "walked: Go reached the server, tabs, About, Settings, drag, close with exit code 0"
