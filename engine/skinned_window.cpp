@@ -211,6 +211,8 @@ void UiWindow::Destroy(HWND hwnd)
     tooltip.reset();
     skinImage.Dispose();
     captionLayer.Reset();
+    captionIcon.Dispose();
+    captionIconSource = nullptr;
     layeredBuffer.Release();
     backgroundBuffer.Release();
     composeBuffer.Release();

@@ -183,6 +183,8 @@ public:
     int captionStyle = 0;
     UiImage skinImage;
     TextLayer captionLayer;  // the caption's text and glow, kept until they change
+    UiImage captionIcon;     // the window icon as a picture, kept while the icon stays
+    HICON captionIconSource = nullptr;
     SIZE size{};
     HMENU systemMenu = nullptr;
     std::vector<std::unique_ptr<UiCaptionButton>> captionButtons;

@@ -112,10 +112,17 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
         if (captionStyle != 0 && (captionStyle & CAPTION_ICON)) {
             const RectF at = CaptionRowLayout(cx, m, captionStyle, {}).icon;
             const int x = int(at.x), y = int(at.y);
-            UiImage icon;
-            if (icon.LoadFromIcon(GetWindowIcon(hwnd)))
-                GdipDrawImageRectRect(background, icon.Handle(), at.x, at.y, at.width, at.height, 0, 0,
-                                      float(icon.Width()), float(icon.Height()), UnitPixel, nullptr, nullptr, nullptr);
+            // Turning an icon into a GDI+ picture costs more than drawing it: the picture
+            // is kept while the window keeps the same icon.
+            const HICON windowIcon = GetWindowIcon(hwnd);
+            if (windowIcon != captionIconSource || !captionIcon.Handle()) {
+                captionIcon.LoadFromIcon(windowIcon);
+                captionIconSource = windowIcon;
+            }
+            if (windowIcon && captionIcon.Handle())
+                GdipDrawImageRectRect(background, captionIcon.Handle(), at.x, at.y, at.width, at.height, 0, 0,
+                                      float(captionIcon.Width()), float(captionIcon.Height()), UnitPixel, nullptr,
+                                      nullptr, nullptr);
             backgroundBuffer.Flush();
             BitBlt(record->composeDc, x, y, int(at.width), int(at.height), record->backgroundDc, x, y, SRCCOPY);
             iconElement.Move(x, y);

@@ -306,6 +306,35 @@ TEST(Resize, OnSizeRebuildsTheWindowBuffersAndRedraws)
     EXPECT_EQ(sizes.size(), 1u);
 }
 
+// A 16 x 16 opaque icon of one colour (0xRRGGBB).
+HICON SolidIcon(uint32_t rgb)
+{
+    std::vector<uint32_t> pixels(16 * 16, 0xFF000000u | rgb);
+    UniqueGdiObject colour(CreateBitmap(16, 16, 1, 32, pixels.data()));
+    std::vector<uint8_t> maskBits(16 * 2, 0);
+    UniqueGdiObject mask(CreateBitmap(16, 16, 1, 1, maskBits.data()));
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.get()), static_cast<HBITMAP>(colour.get())};
+    return CreateIconIndirect(&info);
+}
+
+TEST(FullRedraw, TheCaptionShowsTheWindowsCurrentIcon)
+{
+    Skinned w(400, 300, QuadrantSkin(200, 100), CAPTION_ICON | CAPTION_TEXT);
+    HICON red = SolidIcon(0xFF0000), blue = SolidIcon(0x0000FF);
+    const int x = 5 + 6 + 8, y = 5 + 6 + 8;  // the middle of the icon's place
+    SendMessageA(w.window.hwnd, WM_SETICON, ICON_SMALL, LPARAM(red));
+    ASSERT_TRUE(w.ui.Redraw());
+    EXPECT_PIXEL_NEAR(w.Compose(x, y), 0xFF0000);
+    ASSERT_TRUE(w.ui.Redraw());
+    EXPECT_PIXEL_NEAR(w.Compose(x, y), 0xFF0000);
+    SendMessageA(w.window.hwnd, WM_SETICON, ICON_SMALL, LPARAM(blue));
+    ASSERT_TRUE(w.ui.Redraw());
+    EXPECT_PIXEL_NEAR(w.Compose(x, y), 0x0000FF);
+    SendMessageA(w.window.hwnd, WM_SETICON, ICON_SMALL, 0);
+    DestroyIcon(red);
+    DestroyIcon(blue);
+}
+
 TEST(Resize, TheBackgroundBufferOnlyGrows)
 {
     // A stretched skin fills the inner rectangle, so its quadrants follow the window size.
