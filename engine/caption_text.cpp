@@ -72,14 +72,22 @@ bool DrawThemeGlowText(HWND window, HDC dc, const Text& text, const RectF& rect,
 void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool present)
 {
     WindowRecord* record = Record();
-    if (!record || frameStyle == FRAME_SKIN || captionStyle == 0 || !(captionStyle & CAPTION_TEXT))
+    if (!record)
         return;
+    // The kept picture stands for the title only while a title is drawn: partial repaints
+    // lay it back over the background they restore (RestoreElementBackground).
+    if (frameStyle == FRAME_SKIN || captionStyle == 0 || !(captionStyle & CAPTION_TEXT)) {
+        captionLayer.Reset();
+        return;
+    }
     std::vector<int> kinds;
     for (auto& button : captionButtons)
         kinds.push_back(button->Kind());
     const RectF rect = CaptionRowLayout(size.cx, FrameMargin(record->hwnd), captionStyle, kinds).title;
-    if (rect.width <= GEOMETRY_TOLERANCE)
+    if (rect.width <= GEOMETRY_TOLERANCE) {
+        captionLayer.Reset();
         return;
+    }
     if (restoreBackground)
         BitBlt(record->composeDc, int(rect.x), int(rect.y), int(rect.width), int(rect.height), record->backgroundDc,
                int(rect.x), int(rect.y), SRCCOPY);
@@ -88,6 +96,8 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
         // The theme draws through GDI into the same pixels GDI+ has been drawing into.
         composeBuffer.Flush();
         themed = DrawThemeGlowText(record->hwnd, record->composeDc, text, rect, 4);
+        if (themed)
+            captionLayer.Reset();
     }
     if (!themed) {
         const Argb colour = ColorToArgb(IsBackgroundDark(windowIndex, rect) ? 0xFFFFFF : 0, 225);

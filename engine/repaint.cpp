@@ -24,6 +24,15 @@ void CopyRect(HDC target, HDC source, const RectF& rect)
     BitBlt(target, r.x, r.y, r.width, r.height, source, r.x, r.y, SRCCOPY);
 }
 
+// The background holds the skin layer only; the title lies between it and the elements, so
+// a rectangle restored from the background gets the title's part of it back before any
+// element paints over it.
+void RestoreBackground(const WindowRecord& window, UiWindow& owner, const RectF& rect)
+{
+    CopyRect(window.composeDc, window.backgroundDc, rect);
+    owner.captionLayer.LayOver(owner.composeBuffer, rect);
+}
+
 SIZE RecordSize(const WindowRecord& record)
 {
     return SIZE{record.rect.right - record.rect.left, record.rect.bottom - record.rect.top};
@@ -56,7 +65,7 @@ void RepaintWindowRect(int windowIndex, const RectF& rect, int present, bool cop
     if (!window || !owner || owner->inputLock)
         return;
     if (copyBackground)
-        CopyRect(window->composeDc, window->backgroundDc, rect);
+        RestoreBackground(*window, *owner, rect);
     // Each element is confined to the rectangle: one that reaches out of it would
     // otherwise paint over the elements above it outside the rectangle, which are not
     // repainted here. The clip is set again for every element, since an element's own
@@ -180,7 +189,7 @@ void RestoreElementBackground(int windowIndex, int elementIndex, const RectF& re
     if (fadeAlpha != 0)
         PresentRect(windowIndex, rect, 255);
     WindowRecord* window = GetWindowRecord(windowIndex);
-    CopyRect(window->composeDc, window->backgroundDc, rect);
+    RestoreBackground(*window, *owner, rect);
     SetClipRectF(window->composeGraphics, rect);
     PaintElementsInRange(windowIndex, 1, elementIndex - 1, rect, true);
 }

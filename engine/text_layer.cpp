@@ -1,5 +1,6 @@
 #include "engine/text_layer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/element_text.h"
@@ -59,5 +60,21 @@ void TextLayer::Draw(BackBuffer& target, const RectF& rect, const Text& text, Gp
     target.Flush();
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(target.Dc(), left_, top_, width_, height_, picture_.Dc(), 0, 0, width_, height_, blend);
+    GdiFlush();
+}
+
+void TextLayer::LayOver(BackBuffer& target, const RectF& clip) const
+{
+    if (!key_ || !target.Dc())
+        return;
+    // Whole pixels, as the background copy before this one takes them.
+    const int x0 = std::max(left_, int(clip.x)), y0 = std::max(top_, int(clip.y));
+    const int x1 = std::min(left_ + width_, int(clip.x) + int(clip.width));
+    const int y1 = std::min(top_ + height_, int(clip.y) + int(clip.height));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    target.Flush();
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(target.Dc(), x0, y0, x1 - x0, y1 - y0, picture_.Dc(), x0 - left_, y0 - top_, x1 - x0, y1 - y0, blend);
     GdiFlush();
 }

@@ -22,6 +22,10 @@ public:
     // when all of these are as last time, otherwise drawing and keeping a new one.
     void Draw(BackBuffer& target, const RectF& rect, const Text& text, Gdiplus::GpFont* font, Argb textColor,
               int alignment, int trimming, int hotkeyPrefix, int flags, int effect);
+    // Lays the kept picture, as the last Draw left it, over the part of target inside clip:
+    // a partial repaint that restored the background there puts back what lay on it.
+    // Nothing happens while no picture is kept.
+    void LayOver(BackBuffer& target, const RectF& clip) const;
     void Reset();
 
 private:

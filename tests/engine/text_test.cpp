@@ -10,6 +10,8 @@
 #include "engine/caption_text.h"
 #include "engine/drawing.h"
 #include "engine/element_text.h"
+#include "engine/push_button.h"
+#include "engine/repaint.h"
 #include "engine/ui_window.h"
 
 using engine_test::PlainWindow;
@@ -379,6 +381,42 @@ TEST(CaptionText, AShorterTitleLeavesNoTraceAndANarrowWindowNone)
     for (int x = 7; x < 80 - 5 - 3 - 39 - 2; ++x)
         for (int y = 11; y < 28; ++y)
             ASSERT_EQ(narrow.Compose(x, y), narrow.Background(x, y)) << x << "," << y;
+}
+
+TEST(CaptionText, AButtonOverTheTitleRepaintsWithoutWipingIt)
+{
+    // The toolbar's buttons reach up into the title strip. A partial repaint restores the
+    // skin layer under a button, and the title's part there must come back with it.
+    const int style = CAPTION_TEXT | CAPTION_ICON | CAPTION_CLOSE;
+    PlainWindow w(0xE0E0E0, 400, 300, FRAME_SQUARE, style);
+    w.ui.ElementFade(0);
+    SetWindowTextA(w.Hwnd(), "WWWWWWWWWWWWWWWWWWWW");
+    UiButton b;
+    const int L = 40, T = 14, W = 60, H = 40;
+    ASSERT_GT(b.Create(w.Hwnd(), "", L, T, W, H), 0);
+    w.ui.Redraw();
+    const RectF title = CaptionRowLayout(400, 5, style, {CAPTION_CLOSE}).title;
+    const int bottom = int(title.y + title.height);
+    // The strip's rows inside the button, away from the button's own outline.
+    auto snapshot = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = T + 2; y < bottom; ++y)
+            for (int x = L + 2; x < L + W - 2; ++x)
+                pixels.push_back(w.Compose(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> drawn = snapshot();
+    int dark = 0;
+    for (uint32_t p : drawn)
+        dark += engine_test::Channel(p, 8) < 0x80;
+    ASSERT_GT(dark, 5);  // the title's lower half lies under the button
+    const int index = FindElementIndex(w.ui.windowIndex, b.Id());
+    DispatchElementMessage(w.ui.windowIndex, index, w.Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(L + 5, T + 5), 1);
+    DispatchElementMessage(w.ui.windowIndex, index, w.Hwnd(), WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
+    EXPECT_EQ(snapshot(), drawn);
+    // A full rectangle repaint over the strip gives the same.
+    RepaintWindowRect(w.ui.windowIndex, MakeRectF(0, 0, 400, 40), 1, true);
+    EXPECT_EQ(snapshot(), drawn);
 }
 
 int main(int argc, char** argv)
