@@ -3,7 +3,9 @@
 # (ours under Xvfb when there is none).
 #   kestow_wine_up BUILD_DIR [--own-display]   kestow_wine_down
 kestow_wine_up() {
-  local build=$1 own=${2:-}
+  local build own=${2:-}
+  # Wine takes only an absolute prefix path; the README's examples pass "build".
+  mkdir -p "$1"; build=$(cd "$1" && pwd)
   export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
   export LANG=zh_CN.UTF-8 LC_ALL= WINEDLLOVERRIDES="mscoree,mshtml="
   KESTOW_XVFB_PID=
