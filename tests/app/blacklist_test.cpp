@@ -46,18 +46,6 @@ void RemoveList()
     DeleteFileA(ListFile().c_str());
 }
 
-Text AddressBox()
-{
-    return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content);
-}
-void SetAddressBox(const Text& text)
-{
-    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text);
-}
-int CurrentPage()
-{
-    return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
-}
 int TimerInterval()
 {
     return ReadUnitNumber(BrowserForm_BlacklistTimer, UnitProperty::Interval);

@@ -33,18 +33,6 @@ using browsing_test::TestHttpServer;
 
 namespace {
 
-Text AddressBox()
-{
-    return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content);
-}
-void SetAddressBox(const Text& text)
-{
-    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text);
-}
-int CurrentPage()
-{
-    return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
-}
 int PageCount()
 {
     return TabCount(BrowserForm_TabStrip);

@@ -13,6 +13,7 @@
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
 #include "platform/web_view.h"
+#include "support/new_window_args.h"
 
 void LoadBrowsingForms()
 {
@@ -78,13 +79,7 @@ bool RequestNewWindow(UnitRef view)
 {
     IDispatch* newWindow = nullptr;
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    std::vector<VARIANTARG> args(2);
-    for (auto& a : args)
-        VariantInit(&a);
-    args[0].vt = VT_BYREF | VT_BOOL;
-    args[0].pboolVal = &cancel;
-    args[1].vt = VT_BYREF | VT_DISPATCH;
-    args[1].ppdispVal = &newWindow;
+    std::vector<VARIANTARG> args = NewWindow2Args(&cancel, &newWindow);
     RaiseThroughSink(view, DISPID_NEWWINDOW2, args);
     return cancel == VARIANT_TRUE;
 }
@@ -111,6 +106,19 @@ bool RequestNewWindow3(UnitRef view, const std::wstring& url, const std::wstring
     SysFreeString(args[0].bstrVal);
     SysFreeString(args[1].bstrVal);
     return cancel == VARIANT_TRUE;
+}
+
+Text AddressBox()
+{
+    return ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content);
+}
+void SetAddressBox(const Text& text)
+{
+    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, text);
+}
+int CurrentPage()
+{
+    return ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
 }
 
 namespace {

@@ -29,5 +29,10 @@ bool RequestNewWindow(UnitRef view);
 // window was cancelled.
 bool RequestNewWindow3(UnitRef view, const std::wstring& url, const std::wstring& context = L"");
 
+// The address box's text, writing it, and the tab strip's current page.
+Text AddressBox();
+void SetAddressBox(const Text& text);
+int CurrentPage();
+
 // Navigates the view and waits until it reports address (at most ms milliseconds).
 bool NavigateAndWait(UnitRef view, const std::string& address, DWORD ms = 3000);

@@ -13,6 +13,7 @@
 #include "browsing/test_window.h"
 #include "platform/web_view.h"
 #include "support/gui_counts.h"
+#include "support/new_window_args.h"
 
 using browsing_test::PumpMessages;
 using browsing_test::TestWindow;
@@ -88,17 +89,7 @@ struct NewWindowArgs {
         SysFreeString(context);
     }
 
-    std::vector<VARIANTARG> NewWindow2()
-    {
-        std::vector<VARIANTARG> args(2);
-        for (auto& a : args)
-            VariantInit(&a);
-        args[0].vt = VT_BYREF | VT_BOOL;
-        args[0].pboolVal = &cancel;
-        args[1].vt = VT_BYREF | VT_DISPATCH;
-        args[1].ppdispVal = &newDispatch;
-        return args;
-    }
+    std::vector<VARIANTARG> NewWindow2() { return NewWindow2Args(&cancel, &newDispatch); }
     std::vector<VARIANTARG> NewWindow3(const wchar_t* address)
     {
         if (!url)
