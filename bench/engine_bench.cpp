@@ -45,6 +45,14 @@ double Milliseconds(const std::function<void()>& work)
     return double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// A bottom-up 32-bit DIB section of width x height for dc; bits receives its pixels.
+HBITMAP CreateDib32(HDC dc, int width, int height, void** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 double Median(int runs, const std::function<void()>& work)
 {
     work();  // warm-up
@@ -217,10 +225,8 @@ int main(int argc, char** argv)
     {
         HDC windowDc = GetDC(hwnd);
         HDC memory = CreateCompatibleDC(windowDc);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), WIDTH, HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP dib = CreateDib32(memory, WIDTH, HEIGHT, &bits);
         HGDIOBJ old = SelectObject(memory, dib);
         GpGraphics* graphics = nullptr;
         GdipCreateFromHDC(memory, &graphics);
@@ -255,10 +261,8 @@ int main(int argc, char** argv)
             SetWindowPos(bare, nullptr, 0, 0, width, HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             SetWindowRgn(bare, CreateRoundRectRgn(5, 5, width - 4, HEIGHT - 4, 5, 5), TRUE);
             HDC memory = CreateCompatibleDC(windowDc);
-            BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, HEIGHT, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
             void* bits = nullptr;
-            HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HBITMAP dib = CreateDib32(memory, width, HEIGHT, &bits);
             HGDIOBJ old = SelectObject(memory, dib);
             std::fill_n(static_cast<uint32_t*>(bits), size_t(width) * HEIGHT, 0xFEE0EAFCu);
             GpGraphics* graphics = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/push_button.h"
 #include "engine/ui_window.h"
 #include "tests/support/encode_picture.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -49,15 +50,9 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? atoi(argv[1]) : 30;
     CreateWindowRegistry();
     InitUiEngine();
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "KestowDriveWindow";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Kestow drive", WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 100,
-                                100, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    test_support::RegisterAnsiClass("KestowDriveWindow", Proc);
+    HWND hwnd = CreateWindowExA(0, "KestowDriveWindow", "Kestow drive", WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 100,
+                                100, 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     window.Create(hwnd, PlainPng(400, 300, 0xFF4A6FA5), std::nullopt, std::nullopt, -1, 0, FRAME_ROUND_DEFAULT);
     window.ElementFade(0);
     first.Create(hwnd, "&Go", 40, 60, 100, 50, 0, PlainPng(16, 16, 0xFFFFC000), 0, 0xFFFFFFFF);

@@ -11,6 +11,19 @@
 
 namespace test_support {
 
+// Registers an ANSI window class of the kind the form runtime makes: double clicks, the
+// arrow cursor, no background brush.
+inline ATOM RegisterAnsiClass(const char* name, WNDPROC proc)
+{
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc);
+}
+
 struct TestWindowSpec {
     int width = 400;
     int height = 300;
@@ -87,13 +100,7 @@ private:
             wc.lpszClassName = L"KestowTestWindowW";
             return RegisterClassW(&wc) != 0;
         }
-        WNDCLASSA wc{};
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = "KestowTestWindow";
-        return RegisterClassA(&wc) != 0;
+        return RegisterAnsiClass("KestowTestWindow", Proc) != 0;
     }
 
     static LRESULT Answer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, WNDPROC defaultProc)
