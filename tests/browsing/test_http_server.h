@@ -16,6 +16,19 @@
 
 namespace browsing_test {
 
+// Starts Winsock and opens a TCP socket; address is set to 127.0.0.1 on any port, ready
+// for bind.
+inline SOCKET OpenLoopbackSocket(sockaddr_in& address)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+}
+
 class TestHttpServer {
 public:
     enum class Mode {
@@ -38,13 +51,8 @@ public:
     explicit TestHttpServer(std::map<std::string, Route> routes, int maxRequests = 40, DWORD lifetimeMs = 20000)
         : routes(std::move(routes)), maxRequests(maxRequests), lifetimeMs(lifetimeMs)
     {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
+        sockaddr_in address;
+        listener = OpenLoopbackSocket(address);
         if (listener == INVALID_SOCKET || bind(listener, (sockaddr*)&address, sizeof(address)) != 0 ||
             listen(listener, 8) != 0)
             return;
@@ -233,12 +241,8 @@ class RefusingPort {
 public:
     RefusingPort()
     {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address;
+        holder = OpenLoopbackSocket(address);
         bind(holder, (sockaddr*)&address, sizeof(address));
         int length = sizeof(address);
         getsockname(holder, (sockaddr*)&address, &length);
