@@ -83,6 +83,13 @@ uint32_t BackBuffer::PixelAt(int x, int y) const
     return row[x];
 }
 
+uint32_t* BackBuffer::Row(int y) const
+{
+    if (!bits_ || y < 0 || y >= height_)
+        return nullptr;
+    return static_cast<uint32_t*>(bits_) + size_t(height_ - 1 - y) * size_t(width_);
+}
+
 void BackBuffer::Clear(uint32_t argb)
 {
     if (!bits_)

@@ -38,6 +38,9 @@ public:
     void Clear(uint32_t argb);
     // Premultiplied ARGB of the pixel at (x, y), counted from the top-left; 0 outside.
     uint32_t PixelAt(int x, int y) const;
+    // The pixels of row y, counted from the top, for work done in memory (after Flush);
+    // null outside the buffer or without one.
+    uint32_t* Row(int y) const;
 
 private:
     void ReleaseBitmap();

@@ -2,6 +2,10 @@
 
 #include "platform/gdiplus_api.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 void SetClipRectF(GpGraphics* graphics, const RectF& rect, CombineMode mode)
 {
     GdipSetClipRect(graphics, rect.x, rect.y, rect.width, rect.height, mode);
@@ -209,6 +213,34 @@ bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest, std
                                  source->width, source->height, UnitPixel, nullptr, nullptr, nullptr) == Ok;
 }
 
+namespace {
+
+// True when GDI draws into dc's bitmap at the logical coordinates, unclipped.
+bool DrawsPlainly(HDC dc)
+{
+    POINT viewport{}, window{};
+    GetViewportOrgEx(dc, &viewport);
+    GetWindowOrgEx(dc, &window);
+    UniqueGdiObject clip(CreateRectRgn(0, 0, 0, 0));
+    return !viewport.x && !viewport.y && !window.x && !window.y && GetMapMode(dc) == MM_TEXT &&
+        GetGraphicsMode(dc) == GM_COMPATIBLE && clip && GetClipRgn(dc, static_cast<HRGN>(clip.get())) == 0;
+}
+
+// The premultiplied colours of a fade band along its length.
+std::vector<uint32_t> FadeRamp(int length, COLORREF colour)
+{
+    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    std::vector<uint32_t> ramp(static_cast<size_t>(length - 1));
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        // The gradient's colour at the pixel's centre, premultiplied as AlphaBlend takes it.
+        const uint32_t a = uint32_t((254.0 * (double(i) + 0.5)) / length + 0.5);
+        ramp[i] = a << 24 | (red * a / 255) << 16 | (green * a / 255) << 8 | (blue * a / 255);
+    }
+    return ramp;
+}
+
+}  // namespace
+
 void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical)
 {
     const int x = int(rect.x), y = int(rect.y), width = int(rect.width), height = int(rect.height);
@@ -217,6 +249,7 @@ void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical)
     if (length <= 1 || across <= 0)
         return;
     const int drawn = length - 1;
+    const std::vector<uint32_t> ramp = FadeRamp(length, colour);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = vertical ? 1 : drawn;
@@ -226,20 +259,55 @@ void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueMemoryDc rampDc(CreateCompatibleDC(dc));
-    UniqueGdiObject ramp(CreateDIBSection(rampDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!rampDc || !ramp)
+    UniqueGdiObject rampBitmap(CreateDIBSection(rampDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!rampDc || !rampBitmap)
         return;
-    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-    auto* pixels = static_cast<uint32_t*>(bits);
-    for (int i = 0; i < drawn; ++i) {
-        // The gradient's colour at the pixel's centre, premultiplied as AlphaBlend takes it.
-        const uint32_t a = uint32_t((254.0 * (i + 0.5)) / length + 0.5);
-        pixels[i] = a << 24 | (red * a / 255) << 16 | (green * a / 255) << 8 | (blue * a / 255);
-    }
-    ScopedSelect select(rampDc.get(), ramp.get());
+    std::copy(ramp.begin(), ramp.end(), static_cast<uint32_t*>(bits));
+    ScopedSelect select(rampDc.get(), rampBitmap.get());
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     if (vertical)
         AlphaBlend(dc, x, y, across, drawn, rampDc.get(), 0, 0, 1, drawn, blend);
     else
         AlphaBlend(dc, x, y, drawn, across, rampDc.get(), 0, 0, drawn, 1, blend);
+}
+
+void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool vertical)
+{
+    // Blended in the buffer's memory: AlphaBlend under Wine costs about as much for the
+    // two bands of a skin as drawing the whole skin once more.
+    if (!target.Row(0) || !DrawsPlainly(target.Dc())) {
+        FillFadeBand(target.Dc(), rect, colour, vertical);
+        return;
+    }
+    const int x = int(rect.x), y = int(rect.y), width = int(rect.width), height = int(rect.height);
+    const int length = vertical ? height : width;
+    const int across = vertical ? width - 1 : height - 1;
+    if (length <= 1 || across <= 0)
+        return;
+    const std::vector<uint32_t> ramp = FadeRamp(length, colour);
+    const int drawn = length - 1;
+    const int bandWidth = vertical ? across : drawn, bandHeight = vertical ? drawn : across;
+    const int left = std::max(x, 0), right = std::min(x + bandWidth, target.Width());
+    const int top = std::max(y, 0), bottom = std::min(y + bandHeight, target.Height());
+    if (left >= right || top >= bottom)
+        return;
+    // What is kept of each target level under each ramp step, looked up per channel.
+    std::vector<uint8_t> kept(ramp.size() * 256);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        const uint32_t keep = 255 - (ramp[i] >> 24);
+        for (uint32_t level = 0; level < 256; ++level)
+            kept[i * 256 + level] = uint8_t((level * keep + 127) / 255);
+    }
+    target.Flush();
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* line = target.Row(row);
+        for (int column = left; column < right; ++column) {
+            const size_t step = size_t(vertical ? row - y : column - x);
+            const uint8_t* keptLevels = &kept[step * 256];
+            const uint32_t t = line[column];
+            line[column] = ramp[step] +
+                (uint32_t(keptLevels[t >> 24]) << 24 | uint32_t(keptLevels[(t >> 16) & 0xFF]) << 16 |
+                 uint32_t(keptLevels[(t >> 8) & 0xFF]) << 8 | keptLevels[t & 0xFF]);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "engine/back_buffer.h"
 #include "engine/colour.h"
 #include "engine/geometry.h"
 #include "platform/handles.h"
@@ -49,6 +50,9 @@ void FillLinearGradient(GpGraphics* graphics, const RectF& rect, Argb colour1, A
 // rect, covering (x, y, width - 1, height - 1), drawn on a DC by GDI: a one-pixel ramp
 // stretched across the band with AlphaBlend, which costs a fraction of GDI+'s gradient.
 void FillFadeBand(HDC dc, const RectF& rect, COLORREF colour, bool vertical);
+// The same band into a back buffer, blended in its memory (through its DC while the DC is
+// clipped or its origin moved).
+void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool vertical);
 
 // Natural size centred in (x, y, width, height) when centre is set; otherwise at (x, y)
 // with the given size, or the natural size where none is given.

@@ -70,8 +70,8 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
             if (fadeSkinEdges) {
                 const int bandW = FadeBand(W), bandH = FadeBand(H);
                 backgroundBuffer.Flush();
-                FillFadeBand(record->backgroundDc, MakeRectF(m, H + m - bandH + 1, W + m, bandH), backColor, true);
-                FillFadeBand(record->backgroundDc, MakeRectF(W + m - bandW + 1, m, bandW, H + m), backColor, false);
+                FillFadeBand(backgroundBuffer, MakeRectF(m, H + m - bandH + 1, W + m, bandH), backColor, true);
+                FillFadeBand(backgroundBuffer, MakeRectF(W + m - bandW + 1, m, bandW, H + m), backColor, false);
             }
         } else if (hasSkin) {
             GdipDrawImageRect(pictures, skin, inner.x, inner.y, inner.width, inner.height);

@@ -2,8 +2,14 @@
 // caption sprite's cells and the window procedure's size and placement rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "engine/caption_button.h"
+#include "engine/back_buffer.h"
 #include "engine/colour.h"
+#include "engine/drawing.h"
 #include "engine/geometry.h"
 #include "engine/nine_grid.h"
 #include "engine/ui_window.h"
@@ -146,6 +152,56 @@ TEST(NineGrid, FadeBandIsHundredOrHalfTheSide)
     for (const Case& c : {Case{101, 100}, Case{100, 50}, Case{60, 30}, Case{300, 100}, Case{1, 0}}) {
         SCOPED_TRACE(c.side);
         EXPECT_EQ(FadeBand(c.side), c.band);
+    }
+}
+
+// A fade band drawn into a window's own buffer is blended in its memory; with a clip
+// region on the DC it goes through the system's AlphaBlend. Both must leave the same pixels,
+// for bands inside the buffer and for bands running past its edges.
+TEST(NineGrid, FadeBandInMemoryMatchesTheSystemsBlend)
+{
+    constexpr int W = 120, H = 90;
+    // A premultiplied background that varies in every channel, alpha included.
+    auto fill = [](BackBuffer& buffer) {
+        buffer.Create(nullptr, W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int i = y * W + x;
+                const uint32_t a = 130 + uint32_t(i * 7) % 126, c = uint32_t(i * 13) % (a + 1);
+                buffer.Row(y)[x] = a << 24 | c << 16 | (a - c) << 8 | (c / 2);
+            }
+    };
+    struct Case {
+        RectF rect;
+        COLORREF colour;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {MakeRectF(5, 40, 100, 50), 0x20C0F0, true},    // bottom band ending on the last row
+        {MakeRectF(60, 5, 61, 95), 0xF0E0D0, false},    // right band running past both edges
+        {MakeRectF(-10, -20, 50, 70), 0x000000, true},  // starting above and left of the buffer
+        {MakeRectF(3, 3, 2, 30), 0xFFFFFF, false},      // a band one pixel long
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.x) + "," + std::to_string(c.rect.y));
+        BackBuffer memory, system;
+        fill(memory);
+        fill(system);
+        UniqueGdiObject clip(CreateRectRgn(0, 0, W, H));
+        SelectClipRgn(system.Dc(), static_cast<HRGN>(clip.get()));
+        FillFadeBand(memory, c.rect, c.colour, c.vertical);
+        FillFadeBand(system, c.rect, c.colour, c.vertical);
+        GdiFlush();
+        int differing = 0, changed = 0;
+        BackBuffer untouched;
+        fill(untouched);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                differing += memory.Row(y)[x] != system.Row(y)[x] ? 1 : 0;
+                changed += memory.Row(y)[x] != untouched.Row(y)[x] ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(changed, 0);
     }
 }
 
