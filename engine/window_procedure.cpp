@@ -126,6 +126,15 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         else
             ValidateRect(hwnd, nullptr);
         return HookOrFixed(hwnd, msg, wParam, lParam, 0);
+    case WM_PRINTCLIENT:
+        // A see-through child asks for the picture beneath it.
+        if (record) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, client.right, client.bottom, record->composeDc, 0, 0, SRCCOPY);
+            return HookOrFixed(hwnd, msg, wParam, lParam, 0);
+        }
+        break;
     case WM_CLOSE:
         if (closeAnimation != CLOSE_ANIM_NONE)
             PlayCloseAnimation(windowIndex, closeAnimation);

@@ -120,6 +120,9 @@ void DestroyUnitWindows(Form& form);
 void SubclassUnit(Unit& unit);
 bool RegisterPanelClass();
 void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item);
+void PaintGroupBox(Unit& unit, HDC dc);
+// A see-through label's text changed: the see-through labels above it that show it redraw.
+void InvalidateSeeThroughAbove(Unit& unit);
 bool HandleUnitMessage(Form& form, HWND container, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 PropertyValue ReadProperty(Unit& unit, UnitProperty property);
 bool WriteProperty(Unit& unit, UnitProperty property, const PropertyValue& value);

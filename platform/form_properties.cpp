@@ -93,6 +93,12 @@ bool WriteFormProperty(Form& form, UnitProperty property, const PropertyValue& v
     default:
         return false;
     }
+    // A form given a place of its own is no longer maximised: Wine's X11 driver keeps a
+    // maximised window's size for the window manager to decide, so the form would show at
+    // its old size, or be spread over the whole screen, instead of where it was put.
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    if (style & WS_MAXIMIZE)
+        SetWindowLongA(hwnd, GWL_STYLE, style & ~WS_MAXIMIZE);
     return SetWindowPos(hwnd, nullptr, x, y, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 

@@ -55,7 +55,11 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         RECT client;
         GetClientRect(hwnd, &client);
         HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
+        // The tiles start at the client's corner, also when a see-through label has
+        // moved the origin to draw the form beneath itself.
+        POINT origin = {};
+        GetViewportOrgEx(dc, &origin);
+        SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
         FillRect(dc, &client, static_cast<HBRUSH>(form->backBrush.get()));
         return 1;
     }
@@ -72,6 +76,15 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_STYLECHANGED: {
+        // A window that stops being layered gets a new surface under Wine, and only the
+        // window itself is painted anew: its units would stay black.
+        auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        if (wParam == static_cast<WPARAM>(GWL_EXSTYLE) && (change->styleOld & ~change->styleNew & WS_EX_LAYERED))
+            for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        break;
+    }
     case WM_WINDOWPOSCHANGED:
         if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
             ShowFormsWaitingFor(hwnd);

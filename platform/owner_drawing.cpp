@@ -1,5 +1,8 @@
 // The owner-drawn units: see-through labels, hyperlinks in their three colours, and
-// picture buttons with their transparent colour.
+// picture buttons with their transparent colour; and the group box's frame.
+#include <algorithm>
+#include <vector>
+
 #include "platform/form_internal.h"
 #include "platform/window_text.h"
 
@@ -56,23 +59,117 @@ void DrawLabelText(Unit& unit, HDC dc, RECT rect, COLORREF colour)
     DrawTextA(dc, text.c_str(), -1, &rect, flags);
 }
 
+void DrawSeeThroughText(Unit& unit, HDC dc, RECT rect)
+{
+    COLORREF colour = unit.hasTextColour ? unit.textColour : GetSysColor(COLOR_WINDOWTEXT);
+    if (unit.kind == UnitKind::HyperLinker) {
+        const UnitData& data = *unit.data;
+        colour = unit.linkHover ? data.linkHover : unit.linkVisited ? data.linkVisited : data.linkNormal;
+    }
+    DrawLabelText(unit, dc, rect, colour);
+}
+
+bool IsSeeThrough(UnitKind kind)
+{
+    return kind == UnitKind::TransLabel || kind == UnitKind::HyperLinker;
+}
+
+// Runs draw with dc's origin moved to window's top left corner, as if drawing into window.
+template <typename Draw>
+void DrawAsIn(HDC dc, HWND from, HWND window, Draw draw)
+{
+    POINT origin = {0, 0};
+    MapWindowPoints(from, window, &origin, 1);
+    POINT old = {};
+    OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+    draw();
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+// What lies under a see-through label: its container's own picture (a window that paints
+// itself, as the skinned main frame does, answers WM_PRINTCLIENT), and the texts of the
+// see-through labels it covers, which they cannot draw there themselves (they clip to
+// their siblings above them).
+void DrawWhatLiesBeneath(Unit& unit, HDC dc)
+{
+    DrawAsIn(dc, unit.window, unit.container, [&] {
+        SendMessageA(unit.container, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        SendMessageA(unit.container, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    RECT own = {};
+    GetWindowRect(unit.window, &own);
+    std::vector<Unit*> covered;
+    for (HWND below = GetWindow(unit.window, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+        Unit* other = unit.form->FindUnitByWindow(below);
+        RECT rect = {}, overlap = {};
+        GetWindowRect(below, &rect);
+        if (other && IsSeeThrough(other->kind) && IsWindowVisible(below) && IntersectRect(&overlap, &own, &rect))
+            covered.push_back(other);
+    }
+    for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
+        Unit& other = **it;
+        DrawAsIn(dc, unit.window, other.window, [&] {
+            RECT rect = {};
+            GetClientRect(other.window, &rect);
+            DrawSeeThroughText(other, dc, rect);
+        });
+    }
+}
+
 }  // namespace
+
+void InvalidateSeeThroughAbove(Unit& unit)
+{
+    RECT own = {};
+    GetWindowRect(unit.window, &own);
+    for (HWND above = GetWindow(unit.window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        Unit* other = unit.form->FindUnitByWindow(above);
+        RECT rect = {}, overlap = {};
+        GetWindowRect(above, &rect);
+        if (!other || !IsSeeThrough(other->kind) || !IntersectRect(&overlap, &own, &rect))
+            continue;
+        MapWindowPoints(nullptr, above, reinterpret_cast<POINT*>(&overlap), 2);
+        InvalidateRect(above, &overlap, FALSE);
+    }
+}
+
+// A group box too low for its caption, as a 2-pixel one, is drawn as its frame's etched
+// rule: the frame's top edge never lies below the box.
+void PaintGroupBox(Unit& unit, HDC dc)
+{
+    RECT client = {};
+    GetClientRect(unit.window, &client);
+    FillRect(dc, &client, ContainerBrush(*unit.form, unit.container, unit.window, dc));
+    ScopedSelect font(dc, UnitFont(unit));
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    RECT frame = client;
+    frame.top += std::max(0L, std::min<LONG>(metrics.tmHeight / 2 - 1, client.bottom - 2));
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    Text caption = ReadWindowText(unit.window);
+    if (caption.empty())
+        return;
+    RECT text = {client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
+    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    FillRect(dc, &text, ContainerBrush(*unit.form, unit.container, unit.window, dc));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, unit.hasTextColour ? unit.textColour : GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+}
 
 void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
 {
     HDC dc = item.hDC;
     RECT rect = item.rcItem;
-    FillRect(dc, &rect, ContainerBrush(*unit.form, unit.container, unit.window, dc));
+    if (IsSeeThrough(unit.kind) && unit.container)
+        DrawWhatLiesBeneath(unit, dc);
+    else
+        FillRect(dc, &rect, ContainerBrush(*unit.form, unit.container, unit.window, dc));
     switch (unit.kind) {
     case UnitKind::TransLabel:
-        DrawLabelText(unit, dc, rect, unit.hasTextColour ? unit.textColour : GetSysColor(COLOR_WINDOWTEXT));
+    case UnitKind::HyperLinker:
+        DrawSeeThroughText(unit, dc, rect);
         break;
-    case UnitKind::HyperLinker: {
-        const UnitData& data = *unit.data;
-        COLORREF colour = unit.linkHover ? data.linkHover : unit.linkVisited ? data.linkVisited : data.linkNormal;
-        DrawLabelText(unit, dc, rect, colour);
-        break;
-    }
     case UnitKind::PicBtn: {
         if (!unit.bitmap)
             break;

@@ -60,6 +60,19 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         break;
+    case WM_ERASEBKGND:
+        if (unit->kind == UnitKind::GroupBox)
+            return 1;
+        break;
+    case WM_PAINT:
+        if (unit->kind == UnitKind::GroupBox) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            PaintGroupBox(*unit, dc);
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        break;
     case WM_NCDESTROY: {
         RemovePropA(hwnd, UNIT_PROPERTY);
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
@@ -89,6 +102,12 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         break;
     case WM_KEYUP:
         RaiseUnitEvent(*unit, UNIT_EVENT_KEY_UP, EventArgs{{static_cast<int>(wParam), Modifiers()}});
+        break;
+    case WM_SETTEXT:
+        if (unit->kind == UnitKind::TransLabel || unit->kind == UnitKind::HyperLinker)
+            InvalidateSeeThroughAbove(*unit);
+        else if (unit->kind == UnitKind::GroupBox)
+            InvalidateRect(hwnd, nullptr, FALSE);
         break;
     default:
         break;

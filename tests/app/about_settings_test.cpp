@@ -3,6 +3,7 @@
 // a recorder registered in the test prefix as the open command of http addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/about_form.h"
@@ -230,6 +231,41 @@ TEST_F(AboutForms, TheSiteLinkOpensTheMakersSiteInTheCurrentTabAndTheLinkInTheSh
     EXPECT_EQ(view->Address(), MAKER_SITE_ADDRESS);
     EXPECT_EQ(browser.WaitFor(1), std::string(MAKER_SITE_ADDRESS) + "\n");
     NavigateAndWait(TabWebViews[current], "about:blank");
+}
+
+// Reddish pixels (the red text, smoothed) of the About form's client area between x0 and x1 of its rows y0 to
+// y1, as they are on the screen.
+int RedOnScreen(int x0, int x1, int y0, int y1)
+{
+    HWND form = UnitWindowHandle(AboutForm);
+    SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpFor(100);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            POINT at = {x, y};
+            ClientToScreen(form, &at);
+            COLORREF c = GetPixel(screen, at.x, at.y);
+            count += GetRValue(c) > 200 && GetRValue(c) - std::max(GetGValue(c), GetBValue(c)) > 80;
+        }
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+TEST_F(AboutForms, TheResultLineShowsWholeUnderTheSeeThroughClaimBesideIt)
+{
+    // The result line (red, at 200, 280) starts under the safety claim's label (32 to 208,
+    // 272 to 296), which lies above it and is see-through: its first glyph shows also in
+    // the eight columns they share.
+    EXPECT_EQ(RedOnScreen(200, 208, 280, 296), 0);
+    Click(AboutForm_CheckUpdateButton);
+    ASSERT_EQ(Caption(AboutForm_UpdateStatusLabel), UPDATE_UP_TO_DATE);
+    EXPECT_GT(RedOnScreen(200, 208, 280, 296), 5);
+    EXPECT_GT(RedOnScreen(208, 360, 280, 296), 100);
+    // An English claim drawn over it later keeps it there.
+    Click(AboutForm_EnglishRadio);
+    EXPECT_GT(RedOnScreen(200, 208, 280, 296), 5);
 }
 
 // ---- Settings ------------------------------------------------------------------------

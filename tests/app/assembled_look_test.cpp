@@ -1,0 +1,201 @@
+// The assembled window as a user sees it: the real program, with its own common controls,
+// run as a child from a copy of its folder whose windows Wine hands to the window manager
+// (managed, as a user's are), and read back from the screen.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/program_copy.h"
+
+namespace {
+
+const char* const PROGRAM_NAME = "KestowLook.exe";
+
+struct ProgramCopy {
+    Text folder;
+    Text program;
+};
+
+// The program and its Resource and plugins folders, copied into a new folder under a
+// name of its own, so that only this copy is managed.
+ProgramCopy CopyProgram()
+{
+    ProgramCopy copy;
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    copy.folder =
+        Text(base) + "kestow-look-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    CreateDirectoryA(copy.folder.c_str(), nullptr);
+    Text exe = program_copy::HostPath(KESTOW_EXE_PATH);
+    Text programFolder = exe.substr(0, exe.find_last_of('\\'));
+    for (const char* sub : {"\\Resource", "\\plugins"}) {
+        Text from = programFolder + sub + '\0';
+        Text to = copy.folder + '\0';
+        SHFILEOPSTRUCTA operation{};
+        operation.wFunc = FO_COPY;
+        operation.pFrom = from.c_str();
+        operation.pTo = to.c_str();
+        operation.fFlags = FOF_NO_UI;
+        SHFileOperationA(&operation);
+    }
+    copy.program = copy.folder + "\\" + PROGRAM_NAME;
+    CopyFileA(exe.c_str(), copy.program.c_str(), FALSE);
+    return copy;
+}
+
+// Wine's per-program setting: the copy's windows are managed, whatever the prefix says.
+class ManagedWindowsFor {
+public:
+    explicit ManagedWindowsFor(const char* program)
+    {
+        key_ = Text("Software\\Wine\\AppDefaults\\") + program + "\\X11 Driver";
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("Y"), 2);
+            RegCloseKey(key);
+        }
+    }
+    ~ManagedWindowsFor() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+
+private:
+    Text key_;
+};
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// The browser form: of the child's windows of the runtime's form class, the only one
+// with a maximise box.
+BOOL CALLBACK TestForBrowserForm(HWND hwnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char windowClass[64] = {};
+    GetClassNameA(hwnd, windowClass, sizeof(windowClass));
+    if (pid != search->processId || Text(windowClass) != "KestowForm" ||
+        !(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX) || !IsWindowVisible(hwnd))
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+HWND FindBrowserForm(DWORD processId)
+{
+    WindowSearch search{processId, nullptr};
+    EnumWindows(&TestForBrowserForm, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y)
+{
+    POINT at = {x, y};
+    ClientToScreen(window, &at);
+    HDC screen = GetDC(nullptr);
+    COLORREF pixel = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 8 && std::abs(GetGValue(a) - GetGValue(b)) <= 8 &&
+        std::abs(GetBValue(a) - GetBValue(b)) <= 8;
+}
+
+class AssembledLook : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        managed_ = new ManagedWindowsFor(PROGRAM_NAME);
+        copy_ = new ProgramCopy(CopyProgram());
+        STARTUPINFOA si{sizeof(si)};
+        Text line = "\"" + copy_->program + "\"";
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, copy_->folder.c_str(), &si,
+                            &child_))
+            return;
+        for (DWORD start = GetTickCount(); !browser_ && GetTickCount() - start < 20000; Sleep(50))
+            browser_ = FindBrowserForm(child_.dwProcessId);
+        frame_ = browser_ ? GetWindow(browser_, GW_OWNER) : nullptr;
+        Sleep(1500);  // past the frame's show animation
+    }
+    static void TearDownTestSuite()
+    {
+        if (child_.hProcess) {
+            TerminateProcess(child_.hProcess, 0);
+            WaitForSingleObject(child_.hProcess, 10000);
+            CloseHandle(child_.hThread);
+            CloseHandle(child_.hProcess);
+        }
+        program_copy::RemoveFolder(copy_->folder);
+        delete copy_;
+        delete managed_;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(browser_, nullptr);
+        ASSERT_NE(frame_, nullptr);
+    }
+
+    static ManagedWindowsFor* managed_;
+    static ProgramCopy* copy_;
+    static PROCESS_INFORMATION child_;
+    static HWND browser_, frame_;
+};
+
+ManagedWindowsFor* AssembledLook::managed_ = nullptr;
+ProgramCopy* AssembledLook::copy_ = nullptr;
+PROCESS_INFORMATION AssembledLook::child_ = {};
+HWND AssembledLook::browser_ = nullptr;
+HWND AssembledLook::frame_ = nullptr;
+
+TEST_F(AssembledLook, TheSeparatorIsTheSystemsEtchedRuleOverTheSkin)
+{
+    // The 2-pixel group box at (1, 10) of the browser form: its top row in the shadow
+    // colour, its bottom row in the highlight colour, all along; the skin above it.
+    for (int x : {20, 300, 700}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(ScreenPixel(browser_, x, 10), GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(ScreenPixel(browser_, x, 11), GetSysColor(COLOR_BTNHIGHLIGHT));
+        EXPECT_NE(ScreenPixel(browser_, x, 8), RGB(0, 0, 0));
+    }
+}
+
+TEST_F(AssembledLook, TheResizeGripOnTheFrameShowsTheSkinUnderIt)
+{
+    // The see-through label at (8, 64), 2 x 50, with no caption: no black stroke, the skin
+    // as beside it.
+    for (int y : {66, 72, 78}) {
+        SCOPED_TRACE(y);
+        const COLORREF beside = ScreenPixel(frame_, 12, y);
+        EXPECT_NE(beside, RGB(0, 0, 0));
+        EXPECT_PRED2(Near, ScreenPixel(frame_, 8, y), beside);
+        EXPECT_PRED2(Near, ScreenPixel(frame_, 9, y), beside);
+    }
+}
+
+TEST_F(AssembledLook, TheBrowserFormShowsAtTheSizeTheFrameGivesIt)
+{
+    // A frame of 1001 x 700 gives the browser form 1000 x 620 (w - 1, h - 80), and the tab
+    // strip and the view fill it: the tab strip's empty header row reads the same at x 960
+    // as at x 600, and the view the same at row 560 as at row 300, as they do only when
+    // the form is shown at that size and not at its stored 848 x 474.
+    SetWindowPos(frame_, nullptr, 20, 10, 1001, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(1000);
+    RECT rect{};
+    GetWindowRect(browser_, &rect);
+    ASSERT_EQ(rect.right - rect.left, 1000);
+    ASSERT_EQ(rect.bottom - rect.top, 620);
+    EXPECT_EQ(ScreenPixel(browser_, 960, 20), ScreenPixel(browser_, 600, 20));
+    EXPECT_EQ(ScreenPixel(browser_, 400, 560), ScreenPixel(browser_, 400, 300));
+    EXPECT_EQ(ScreenPixel(browser_, 960, 560), ScreenPixel(browser_, 400, 300));
+}
+
+}  // namespace
