@@ -90,6 +90,19 @@ uint32_t* BackBuffer::Row(int y) const
     return static_cast<uint32_t*>(bits_) + size_t(height_ - 1 - y) * size_t(width_);
 }
 
+bool BackBuffer::DrawsPlainly() const
+{
+    if (!dc_)
+        return false;
+    const HDC dc = dc_.get();
+    POINT viewport{}, window{};
+    GetViewportOrgEx(dc, &viewport);
+    GetWindowOrgEx(dc, &window);
+    UniqueGdiObject clip(CreateRectRgn(0, 0, 0, 0));
+    return !viewport.x && !viewport.y && !window.x && !window.y && GetMapMode(dc) == MM_TEXT &&
+        GetGraphicsMode(dc) == GM_COMPATIBLE && clip && GetClipRgn(dc, static_cast<HRGN>(clip.get())) == 0;
+}
+
 void BackBuffer::Clear(uint32_t argb)
 {
     if (!bits_)

@@ -41,6 +41,9 @@ public:
     // The pixels of row y, counted from the top, for work done in memory (after Flush);
     // null outside the buffer or without one.
     uint32_t* Row(int y) const;
+    // True while GDI draws into the DC at the buffer's own coordinates, unclipped, so that
+    // work done in memory lands where a drawing through the DC would.
+    bool DrawsPlainly() const;
 
 private:
     void ReleaseBitmap();

@@ -2,6 +2,8 @@
 
 #include "platform/gdiplus_api.h"
 
+#include "engine/pixel_blend.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -215,17 +217,6 @@ bool DrawImageRectF(GpGraphics* graphics, GpImage* image, const RectF& dest, std
 
 namespace {
 
-// True when GDI draws into dc's bitmap at the logical coordinates, unclipped.
-bool DrawsPlainly(HDC dc)
-{
-    POINT viewport{}, window{};
-    GetViewportOrgEx(dc, &viewport);
-    GetWindowOrgEx(dc, &window);
-    UniqueGdiObject clip(CreateRectRgn(0, 0, 0, 0));
-    return !viewport.x && !viewport.y && !window.x && !window.y && GetMapMode(dc) == MM_TEXT &&
-        GetGraphicsMode(dc) == GM_COMPATIBLE && clip && GetClipRgn(dc, static_cast<HRGN>(clip.get())) == 0;
-}
-
 // The premultiplied colours of a fade band along its length.
 std::vector<uint32_t> FadeRamp(int length, COLORREF colour)
 {
@@ -275,7 +266,7 @@ void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool v
 {
     // Blended in the buffer's memory: AlphaBlend under Wine costs about as much for the
     // two bands of a skin as drawing the whole skin once more.
-    if (!target.Row(0) || !DrawsPlainly(target.Dc())) {
+    if (!target.Row(0) || !target.DrawsPlainly()) {
         FillFadeBand(target.Dc(), rect, colour, vertical);
         return;
     }
@@ -291,23 +282,10 @@ void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool v
     const int top = std::max(y, 0), bottom = std::min(y + bandHeight, target.Height());
     if (left >= right || top >= bottom)
         return;
-    // What is kept of each target level under each ramp step, looked up per channel.
-    std::vector<uint8_t> kept(ramp.size() * 256);
-    for (size_t i = 0; i < ramp.size(); ++i) {
-        const uint32_t keep = 255 - (ramp[i] >> 24);
-        for (uint32_t level = 0; level < 256; ++level)
-            kept[i * 256 + level] = uint8_t((level * keep + 127) / 255);
-    }
     target.Flush();
     for (int row = top; row < bottom; ++row) {
         uint32_t* line = target.Row(row);
-        for (int column = left; column < right; ++column) {
-            const size_t step = size_t(vertical ? row - y : column - x);
-            const uint8_t* keptLevels = &kept[step * 256];
-            const uint32_t t = line[column];
-            line[column] = ramp[step] +
-                (uint32_t(keptLevels[t >> 24]) << 24 | uint32_t(keptLevels[(t >> 16) & 0xFF]) << 16 |
-                 uint32_t(keptLevels[(t >> 8) & 0xFF]) << 8 | keptLevels[t & 0xFF]);
-        }
+        for (int column = left; column < right; ++column)
+            line[column] = BlendOver(line[column], ramp[size_t(vertical ? row - y : column - x)]);
     }
 }

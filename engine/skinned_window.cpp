@@ -64,6 +64,7 @@ bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORRE
     // Skinning twice would chain the engine's procedure to itself and leave two records.
     if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || FindUiWindow(hwnd))
         return false;
+    skinPixels.Reset();
     skinImage.LoadFromBytes(skinBytes);
     skinImage.ConvertToPremultiplied();
 
@@ -210,6 +211,7 @@ void UiWindow::Destroy(HWND hwnd)
     }
     tooltip.reset();
     skinImage.Dispose();
+    skinPixels.Reset();
     captionLayer.Reset();
     captionIcon.Dispose();
     captionIconSource = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/handles.h"
 #include "engine/image.h"
 #include "engine/picture.h"
+#include "engine/pixel_blend.h"
 #include "engine/text_layer.h"
 #include "platform/types.h"
 
@@ -182,8 +183,9 @@ public:
     int fadeAlpha = 0;
     int captionStyle = 0;
     UiImage skinImage;
-    TextLayer captionLayer;  // the caption's text and glow, kept until they change
-    UiImage captionIcon;     // the window icon as a picture, kept while the icon stays
+    PicturePixels skinPixels;  // the skin's pixels, read for drawing it at natural size
+    TextLayer captionLayer;    // the caption's text and glow, kept until they change
+    UiImage captionIcon;       // the window icon as a picture, kept while the icon stays
     HICON captionIconSource = nullptr;
     SIZE size{};
     HMENU systemMenu = nullptr;

@@ -35,6 +35,7 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
         return false;
     inputLock = 1;
     if (skinBytes) {
+        skinPixels.Reset();
         skinImage.LoadFromBytes(*skinBytes);
         skinImage.ConvertToPremultiplied();
     }
@@ -66,7 +67,13 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
         const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
         backgroundBuffer.Clear(ColorToArgb(backColor, 255));
         if (hasSkin && record->stretchSkin == 0) {
-            GdipDrawImageRect(pictures, skin, float(m), float(m), float(W), float(H));
+            // At its natural size the skin is laid over the back colour in memory, with the
+            // pixels GDI+ gives and at a fraction of its cost; its pixels are read once per
+            // skin.
+            if (!skinPixels.Holds(skin))
+                skinPixels.Read(skin);
+            if (!skinPixels.LayOver(backgroundBuffer, m, m))
+                GdipDrawImageRect(pictures, skin, float(m), float(m), float(W), float(H));
             if (fadeSkinEdges) {
                 const int bandW = FadeBand(W), bandH = FadeBand(H);
                 backgroundBuffer.Flush();
@@ -177,7 +184,9 @@ void UiWindow::LayoutCaptionButtons(int margin)
 
 Gdiplus::GpImage* UiWindow::SkinImageHandle(std::optional<Gdiplus::GpImage*> image)
 {
-    if (image)
+    if (image) {
+        skinPixels.Reset();
         skinImage.SetHandle(*image);
+    }
     return skinImage.Handle();
 }

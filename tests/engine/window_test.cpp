@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui_window.h"
 
@@ -183,6 +184,67 @@ TEST(FullRedraw, FadeBandsMeltTheSkinIntoTheBackColour)
     // Right band: 100 columns for a 200-column skin.
     EXPECT_PIXEL_NEAR(w.Background(5 + 101, 20), QUAD_TR);
     EXPECT_GT(engine_test::Channel(w.Background(5 + 199, 20), 16), 0xD0);
+}
+
+// A skin of soft, partly transparent pixels, larger than the window so that it runs off
+// its right and bottom edges.
+ByteSet TranslucentSkin(int width, int height, uint32_t seed)
+{
+    return engine_test::EncodePicture(width, height, [seed](int x, int y) {
+        const uint32_t a = uint32_t(x * 5 + y * 3 + seed) % 256;
+        return a << 24 | uint32_t(x * 13 + seed) % 256 << 16 | uint32_t(y * 7) % 256 << 8 | uint32_t(x + y) % 256;
+    });
+}
+
+// What GDI+ leaves when it draws the premultiplied skin at (5, 5) over the back colour
+// through a DC, as the background of an ordinary window without fade bands holds it.
+std::vector<uint32_t> SkinDrawnByGdiplus(const ByteSet& skinBytes, COLORREF backColour, int width, int height)
+{
+    UiImage skin;
+    skin.LoadFromBytes(skinBytes);
+    skin.ConvertToPremultiplied();
+    BackBuffer expected;
+    expected.Create(nullptr, width, height);
+    expected.Clear(ColorToArgb(backColour, 255));
+    GdipDrawImageRect(expected.PictureGraphics(), skin.Handle(), 5, 5, float(skin.Width()), float(skin.Height()));
+    expected.Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(expected.PixelAt(x, y));
+    return pixels;
+}
+
+int PixelsDifferingFrom(const BackBuffer& buffer, const std::vector<uint32_t>& expected, int width, int height)
+{
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += buffer.PixelAt(x, y) != expected[size_t(y) * size_t(width) + size_t(x)] ? 1 : 0;
+    return differing;
+}
+
+TEST(FullRedraw, TheSkinAtNaturalSizeHasThePixelsGdiplusDraws)
+{
+    constexpr int W = 300, H = 200;
+    const ByteSet first = TranslucentSkin(320, 210, 0);
+    Skinned w(W, H, first, 0, -1, 0, FRAME_SQUARE, 0);
+    ASSERT_TRUE(w.created);
+    EXPECT_EQ(PixelsDifferingFrom(w.ui.backgroundBuffer, SkinDrawnByGdiplus(first, w.ui.backColor, W, H), W, H), 0);
+
+    // A new skin is read anew, whether it comes as bytes or as an image handle.
+    const ByteSet second = TranslucentSkin(150, 90, 77);
+    ASSERT_TRUE(w.ui.Redraw(&second));
+    EXPECT_EQ(PixelsDifferingFrom(w.ui.backgroundBuffer, SkinDrawnByGdiplus(second, w.ui.backColor, W, H), W, H), 0);
+    const ByteSet third = TranslucentSkin(200, 120, 150);
+    UiImage image;
+    image.LoadFromBytes(third);
+    image.ConvertToPremultiplied();
+    GpImage* handle = nullptr;
+    GdipCloneImage(image.Handle(), &handle);
+    w.ui.SkinImageHandle(handle);
+    ASSERT_TRUE(w.ui.Redraw());
+    EXPECT_EQ(PixelsDifferingFrom(w.ui.backgroundBuffer, SkinDrawnByGdiplus(third, w.ui.backColor, W, H), W, H), 0);
 }
 
 TEST(FullRedraw, StretchedSkinFillsTheInnerRectangle)

@@ -1,0 +1,72 @@
+#include "engine/pixel_blend.h"
+
+#include <algorithm>
+#include <cstring>
+
+const uint8_t* KeptLevels(uint32_t keep)
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> levels(256 * 256);
+        for (uint32_t k = 0; k < 256; ++k)
+            for (uint32_t level = 0; level < 256; ++level)
+                levels[k * 256 + level] = uint8_t((level * k + 127) / 255);
+        return levels;
+    }();
+    return &table[size_t(keep) * 256];
+}
+
+void PicturePixels::Reset()
+{
+    source_ = nullptr;
+    width_ = height_ = 0;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+bool PicturePixels::Read(GpImage* image)
+{
+    Reset();
+    // Only a premultiplied bitmap: GDI+ draws any other format through a conversion of its
+    // own, whose rounding this copy would not share.
+    PixelFormat format = 0;
+    if (!image || GdipGetImagePixelFormat(image, &format) != Ok || format != PixelFormat32bppPARGB)
+        return false;
+    UINT width = 0, height = 0;
+    if (GdipGetImageWidth(image, &width) != Ok || GdipGetImageHeight(image, &height) != Ok || !width || !height)
+        return false;
+    Gdiplus::Rect all(0, 0, INT(width), INT(height));
+    BitmapData data{};
+    if (GdipBitmapLockBits(static_cast<GpBitmap*>(image), &all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB,
+                           &data) != Ok)
+        return false;
+    pixels_.resize(size_t(width) * size_t(height));
+    for (UINT y = 0; y < height; ++y)
+        std::memcpy(&pixels_[size_t(y) * width], static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                    size_t(width) * 4);
+    GdipBitmapUnlockBits(static_cast<GpBitmap*>(image), &data);
+    source_ = image;
+    width_ = int(width);
+    height_ = int(height);
+    return true;
+}
+
+bool PicturePixels::LayOver(BackBuffer& target, int x, int y) const
+{
+    if (pixels_.empty() || !target.Row(0) || !target.DrawsPlainly())
+        return false;
+    const int left = std::max(x, 0), right = std::min(x + width_, target.Width());
+    const int top = std::max(y, 0), bottom = std::min(y + height_, target.Height());
+    target.Flush();
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* line = target.Row(row);
+        const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)] - x;
+        for (int column = left; column < right; ++column) {
+            const uint32_t pixel = source[column];
+            if (pixel >> 24 == 255)
+                line[column] = pixel;
+            else if (pixel != 0)
+                line[column] = BlendOver(line[column], pixel);
+        }
+    }
+    return true;
+}

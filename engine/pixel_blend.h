@@ -1,0 +1,44 @@
+// Premultiplied pixels laid over a back buffer in its own memory, with the arithmetic of the
+// system's per-pixel-alpha blend (AlphaBlend with AC_SRC_ALPHA at a constant alpha of 255,
+// and GDI+ drawing a premultiplied picture 1:1 onto a DC): each channel becomes
+// source + target x (255 - source alpha) / 255, rounded. Under Wine this costs a fraction
+// of either call for pictures the size of a window.
+#pragma once
+
+#include "platform/gdiplus_api.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/back_buffer.h"
+
+// target x keep / 255, rounded, for every keep and target level.
+const uint8_t* KeptLevels(uint32_t keep);
+
+inline uint32_t BlendOver(uint32_t target, uint32_t source)
+{
+    const uint8_t* kept = KeptLevels(255 - (source >> 24));
+    return source +
+        (uint32_t(kept[target >> 24]) << 24 | uint32_t(kept[(target >> 16) & 0xFF]) << 16 |
+         uint32_t(kept[(target >> 8) & 0xFF]) << 8 | kept[target & 0xFF]);
+}
+
+// A still picture's premultiplied pixels, read once and laid over buffers 1:1.
+class PicturePixels {
+public:
+    // Reads image (any still bitmap) as premultiplied ARGB; false, holding nothing, when
+    // it cannot be read.
+    bool Read(Gdiplus::GpImage* image);
+    void Reset();
+    // True while the pixels read are those of image.
+    bool Holds(Gdiplus::GpImage* image) const { return image && image == source_; }
+    // Lays the picture with its top-left corner at (x, y) over target, clipped to the
+    // buffer, as GDI+ draws it at its natural size through the buffer's DC. False, doing
+    // nothing, without pixels or while the buffer's DC is clipped or its origin moved.
+    bool LayOver(BackBuffer& target, int x, int y) const;
+
+private:
+    Gdiplus::GpImage* source_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> pixels_;  // rows from the top
+};
