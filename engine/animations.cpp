@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace {
 
 // The scratch buffer is cleared to transparent white; held premultiplied that is 0, so a
@@ -43,35 +45,87 @@ bool Inside(const DibRows& rows, int x, int y, int width, int height)
     return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= rows.width && y + height <= rows.height;
 }
 
-// A constant-alpha blend between two DIB sections of the same size rectangle, in memory:
-// every channel, alpha included, becomes (source x a + target x (255 - a) + 127) / 255,
-// as the system's blend computes it. Two channels are worked at once in the 16-bit halves
-// of a word: no half can carry into the next, 255 x 255 + 127 + 255 staying below 65536.
-// Under Wine this is several times faster than AlphaBlend, which the wipe's 25 frames of
-// a whole window need. False when either DC holds no such DIB or a rectangle leaves it.
-bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha)
+// Every channel, alpha included, of out becomes (in x a + out x (255 - a) + 127) / 255, as
+// the system's blend computes it; over a transparent target (overTransparent) out is not
+// read and counts as 0, which gives the same pixels as a clear to 0 followed by the blend.
+// Two channels are worked at once in the 16-bit halves of a word: no half can carry into
+// the next, 255 x 255 + 127 + 255 staying below 65536.
+void BlendRowPortable(uint32_t* out, const uint32_t* in, int width, uint32_t a, bool overTransparent)
+{
+    const uint32_t keep = 255 - a;
+    auto divide255 = [](uint32_t halves) {
+        halves += 0x00010001 + ((halves >> 8) & 0x00FF00FF);
+        return (halves >> 8) & 0x00FF00FF;
+    };
+    for (int i = 0; i < width; ++i) {
+        const uint32_t s = in[i], d = overTransparent ? 0 : out[i];
+        const uint32_t redBlue = (s & 0x00FF00FF) * a + (d & 0x00FF00FF) * keep + 0x007F007F;
+        const uint32_t alphaGreen = ((s >> 8) & 0x00FF00FF) * a + ((d >> 8) & 0x00FF00FF) * keep + 0x007F007F;
+        out[i] = divide255(redBlue) | divide255(alphaGreen) << 8;
+    }
+}
+
+// The same arithmetic on four pixels at a time, each channel in a 16-bit lane: the sums
+// stay below 65536 there too, so the lanes give exactly the portable row's values.
+__attribute__((target("sse2"))) void BlendRowSse2(uint32_t* out, const uint32_t* in, int width, uint32_t a,
+                                                  bool overTransparent)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi16(short(a)), keep = _mm_set1_epi16(short(255 - a));
+    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), alpha), half);
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), alpha), half);
+        if (!overTransparent) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep));
+        }
+        // t / 255 as (t + 1 + t / 256) / 256, exact for every sum that can occur here.
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, one), _mm_srli_epi16(low, 8)), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, one), _mm_srli_epi16(high, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    BlendRowPortable(out + i, in + i, width - i, a, overTransparent);
+}
+
+bool HasSse2()
+{
+    static const bool present = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+    return present;
+}
+
+// A constant-alpha blend between two DIB sections of the same size rectangle, in memory.
+// Under Wine this is several times faster than AlphaBlend, which the 25 frames of a whole
+// window need. False when either DC holds no such DIB or a rectangle leaves it.
+bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha,
+                   bool overTransparent = false)
 {
     DibRows to, from;
     if (!SelectedDib(target, to) || !SelectedDib(source, from) || !Inside(to, x, y, width, height) ||
         !Inside(from, sourceX, sourceY, width, height))
         return false;
     GdiFlush();
-    const uint32_t a = uint32_t(alpha), keep = 255 - a;
-    auto divide255 = [](uint32_t halves) {
-        halves += 0x00010001 + ((halves >> 8) & 0x00FF00FF);
-        return (halves >> 8) & 0x00FF00FF;
-    };
+    const bool sse2 = HasSse2();
     for (int row = 0; row < height; ++row) {
         uint32_t* out = to.Row(y + row) + x;
         const uint32_t* in = from.Row(sourceY + row) + sourceX;
-        for (int i = 0; i < width; ++i) {
-            const uint32_t s = in[i], d = out[i];
-            const uint32_t redBlue = (s & 0x00FF00FF) * a + (d & 0x00FF00FF) * keep + 0x007F007F;
-            const uint32_t alphaGreen = ((s >> 8) & 0x00FF00FF) * a + ((d >> 8) & 0x00FF00FF) * keep + 0x007F007F;
-            out[i] = divide255(redBlue) | divide255(alphaGreen) << 8;
-        }
+        if (sse2)
+            BlendRowSse2(out, in, width, uint32_t(alpha), overTransparent);
+        else
+            BlendRowPortable(out, in, width, uint32_t(alpha), overTransparent);
     }
     return true;
+}
+
+void ReportBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+                 int sourceHeight, int alpha)
+{
+    if (AnimationWatcher().blended)
+        AnimationWatcher().blended(
+            AnimationBlend{target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, alpha});
 }
 
 void Blend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
@@ -82,9 +136,7 @@ void Blend(HDC target, int x, int y, int width, int height, HDC source, int sour
         BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(alpha), 0};
         AlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
     }
-    if (AnimationWatcher().blended)
-        AnimationWatcher().blended(
-            AnimationBlend{target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, alpha});
+    ReportBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, alpha);
 }
 
 void Present(HWND hwnd, HDC source, int width, int height)
@@ -190,6 +242,14 @@ void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int
 
 void ComposeFadeFrame(BackBuffer& scratch, HDC source, int w, int h, int alpha)
 {
+    // The frame covers the whole scratch buffer, and the clear leaves every pixel 0: the
+    // clear and the blend over it are one pass that writes the scaled picture, without
+    // filling the buffer first or reading it back.
+    if (SCRATCH_CLEAR >> 24 == 0 && scratch.Width() == w && scratch.Height() == h &&
+        BlendInMemory(scratch.Dc(), 0, 0, w, h, source, 0, 0, alpha, true)) {
+        ReportBlend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
+        return;
+    }
     ClearScratch(scratch);
     Blend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
 }

@@ -503,6 +503,43 @@ TEST(CloseAnimation, StripsBlendAsTheSystemsAlphaBlendDoes)
     EXPECT_NE(drawn.PixelAt(250, 300), 0x80336699u);
 }
 
+TEST(ShowAnimation, FadeFramesAreThePictureAtTheirAlphaOverTransparencyWhateverTheScratchHeld)
+{
+    // A translucent gradient as the picture and a scratch buffer full of another colour:
+    // each frame is the cleared buffer with the picture blended over it, as the system's
+    // AlphaBlend makes it, for every pixel; the widths include one that is not a multiple
+    // of four pixels.
+    struct Case {
+        int width, height, alpha;
+    };
+    const Case cases[] = {{W, H, 0},   {W, H, 1},   {W, H, 10},   {W, H, 137},
+                          {W, H, 240}, {W, H, 254}, {499, 3, 77}, {3, 5, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.alpha);
+        BackBuffer picture, scratch, expected;
+        picture.Create(nullptr, c.width, c.height);
+        FillLinearGradient(picture.Graphics(), MakeRectF(0, 0, c.width, c.height), 0xF0FF8020, 0x4010A0FF);
+        picture.Flush();
+        scratch.Create(nullptr, c.width, c.height);
+        scratch.Clear(0xFF123456);
+        expected.Create(nullptr, c.width, c.height);
+        expected.Clear(0x00FFFFFF);
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(c.alpha), 0};
+        AlphaBlend(expected.Dc(), 0, 0, c.width, c.height, picture.Dc(), 0, 0, c.width, c.height, blend);
+        ComposeFadeFrame(scratch, picture.Dc(), c.width, c.height, c.alpha);
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int shift : {24, 16, 8, 0})
+                    differing +=
+                        std::abs(Channel(scratch.PixelAt(x, y), shift) - Channel(expected.PixelAt(x, y), shift)) > 1;
+        EXPECT_EQ(differing, 0);
+        if (c.alpha == 0) {
+            EXPECT_EQ(scratch.PixelAt(c.width - 1, c.height - 1), 0u);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
