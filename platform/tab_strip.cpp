@@ -98,7 +98,6 @@ struct TabStrip::Impl {
                 SendMessageW(tooltip.get(), TTM_NEWTOOLRECTW, 0, (LPARAM)&tool);
                 SendMessageW(tooltip.get(), TTM_UPDATETIPTEXTW, 0, (LPARAM)&tool);
             } else {
-                tool.uFlags = TTF_SUBCLASS;
                 SendMessageW(tooltip.get(), TTM_ADDTOOLW, 0, (LPARAM)&tool);
                 hasTool[id] = true;
             }
@@ -152,6 +151,13 @@ LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     if (!impl)
         return DefWindowProcW(window, message, wParam, lParam);
     WNDPROC base = impl->baseProc;
+    if ((message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK) && impl->tooltip) {
+        // The strip hands its mouse messages to the tooltip itself. A tooltip that
+        // subclasses the strip reads a window property on every message the strip gets,
+        // and under Wine each read is a round trip to the window server.
+        MSG relayed = {window, message, wParam, lParam};
+        SendMessageW(impl->tooltip.get(), TTM_RELAYEVENT, 0, (LPARAM)&relayed);
+    }
     switch (message) {
     case WM_LBUTTONDOWN: {
         // The press is reported before the control selects the page: a press on the

@@ -4,9 +4,27 @@
 #include "platform/form_internal.h"
 #include "platform/shell_open.h"
 
+#include <unordered_map>
+
 namespace runtime {
 
 namespace {
+
+// The unit of each subclassed window, read on every message it gets. Kept here rather
+// than read back from the window's property, which is a round trip to the window server
+// under Wine and would make every message to a control cost one.
+std::unordered_map<HWND, Unit*>& SubclassedUnits()
+{
+    static std::unordered_map<HWND, Unit*> units;
+    return units;
+}
+
+Unit* SubclassedUnit(HWND hwnd)
+{
+    auto& units = SubclassedUnits();
+    auto found = units.find(hwnd);
+    return found == units.end() ? nullptr : found->second;
+}
 
 int Modifiers()
 {
@@ -28,7 +46,7 @@ EventArgs MouseArgs(WPARAM wParam, LPARAM lParam)
 
 LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
+    Unit* unit = SubclassedUnit(hwnd);
     if (!unit)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     WNDPROC base = unit->baseProc;
@@ -38,7 +56,7 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         if (unit->kind == UnitKind::HyperLinker) {
             // The application's handler first; then the link does what links do.
             RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam));
-            if (IsWindow(hwnd) && GetPropA(hwnd, UNIT_PROPERTY) == unit) {
+            if (IsWindow(hwnd) && SubclassedUnit(hwnd) == unit) {
                 OpenUrlInShell(unit->data->target);
                 unit->linkVisited = true;
                 InvalidateRect(hwnd, nullptr, FALSE);
@@ -75,6 +93,7 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         break;
     case WM_NCDESTROY: {
         RemovePropA(hwnd, UNIT_PROPERTY);
+        SubclassedUnits().erase(hwnd);
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
         if (unit->window == hwnd)
             unit->window = nullptr;
@@ -126,6 +145,7 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 void SubclassUnit(Unit& unit)
 {
     SetPropA(unit.window, UNIT_PROPERTY, &unit);
+    SubclassedUnits()[unit.window] = &unit;
     unit.baseProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(unit.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UnitWindowProc)));
 }

@@ -232,6 +232,52 @@ TEST_F(TabStripTest, TooltipsFollowTheirPagesThroughManyChanges)
     }
 }
 
+// The pointer moved by real input onto a header: after the tooltip's delay the tip that
+// shows is that page's, and a header without a tooltip shows none.
+TEST_F(TabStripTest, HoveringAHeaderShowsItsPagesTooltip)
+{
+    strip->TabInsert("first", 1, 0, 0, 0);
+    strip->TabSetTooltip(1, "first page\r\nhttp://127.0.0.1/one");
+    strip->TabInsert("second", 2, 0, 0, 0);
+    HWND tooltip = TooltipOf(strip->Window());
+    ASSERT_TRUE(tooltip);
+    PumpMessages(100);
+
+    // Returns the id of the tool whose tip is on screen, or -1 when none shows.
+    auto hover = [&](int index) {
+        RECT header = HeaderRect(*strip, index);
+        POINT at = {(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+        ClientToScreen(strip->Window(), &at);
+        SetCursorPos(at.x - 3, at.y);
+        PumpMessages(50);
+        for (int step = 0; step < 3; ++step) {
+            INPUT move = {};
+            move.type = INPUT_MOUSE;
+            move.mi.dx = 1;
+            move.mi.dwFlags = MOUSEEVENTF_MOVE;
+            SendInput(1, &move, sizeof(move));
+            PumpMessages(30);
+        }
+        int shown = -1;
+        PumpMessages(2500, [&] {
+            TTTOOLINFOW tool = {};
+            tool.cbSize = sizeof(tool);
+            if (IsWindowVisible(tooltip) && SendMessageW(tooltip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&tool))
+                shown = (int)tool.uId;
+            return shown >= 0;
+        });
+        return shown;
+    };
+
+    EXPECT_EQ(hover(1), 1);
+    EXPECT_EQ(TooltipText(tooltip, strip->Window(), 1), L"first page\r\nhttp://127.0.0.1/one");
+    EXPECT_EQ(hover(3), 3);  // the new-tab page, moved right by the two inserts
+    EXPECT_EQ(TooltipText(tooltip, strip->Window(), 3), L"\x65B0\x9009\x9879\x5361(Ctrl+T)");
+    SetCursorPos(0, 0);
+    PumpMessages(300);
+    EXPECT_EQ(hover(2), -1);  // no tooltip on this page
+}
+
 TEST_F(TabStripTest, WritingTheCurrentPageRaisesTheChange)
 {
     strip->TabInsert("a", 1, 0, 0, 0);
