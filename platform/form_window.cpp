@@ -11,10 +11,23 @@ namespace runtime {
 
 namespace {
 
+// A window shown layered without layered attributes is drawn by UpdateLayeredWindow: the
+// skinned frame while it fades in.
+bool IsFadingIn(HWND window)
+{
+    DWORD flags = 0;
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+        !GetLayeredWindowAttributes(window, nullptr, nullptr, &flags);
+}
+
 // The forms loaded while owner was hidden appear with it, in the order they were loaded,
 // as they would have when loaded; the owner stays the active window, as it is when shown.
+// An owner that fades in shows them once it is fully there: they would stand alone on
+// the desktop while it is still see-through.
 void ShowFormsWaitingFor(HWND owner)
 {
+    if (IsFadingIn(owner))
+        return;
     // Collected first: showing a form raises its events, which may load or unload forms.
     std::vector<HWND> waiting;
     for (const auto& form : State().loaded) {
@@ -80,9 +93,12 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // A window that stops being layered gets a new surface under Wine, and only the
         // window itself is painted anew: its units would stay black.
         auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
-        if (wParam == static_cast<WPARAM>(GWL_EXSTYLE) && (change->styleOld & ~change->styleNew & WS_EX_LAYERED))
+        if (wParam == static_cast<WPARAM>(GWL_EXSTYLE) && (change->styleOld & ~change->styleNew & WS_EX_LAYERED)) {
             for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
                 RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            if (IsWindowVisible(hwnd))
+                ShowFormsWaitingFor(hwnd);
+        }
         break;
     }
     case WM_WINDOWPOSCHANGED:

@@ -94,6 +94,27 @@ HWND FindBrowserForm(DWORD processId)
     return search.found;
 }
 
+struct OwnedFormSighting {
+    DWORD processId;
+    bool anyShown;
+    bool shownOverAFadingOwner;
+};
+
+// Of the child's visible windows, those with an owner: the forms lying on the frame.
+BOOL CALLBACK TestOwnedForm(HWND hwnd, LPARAM lParam)
+{
+    auto* sighting = reinterpret_cast<OwnedFormSighting*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    HWND owner = GetWindow(hwnd, GW_OWNER);
+    if (pid != sighting->processId || !owner || !IsWindowVisible(hwnd))
+        return TRUE;
+    sighting->anyShown = true;
+    if (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_LAYERED)
+        sighting->shownOverAFadingOwner = true;
+    return TRUE;
+}
+
 COLORREF ScreenPixel(HWND window, int x, int y)
 {
     POINT at = {x, y};
@@ -121,6 +142,12 @@ protected:
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, copy_->folder.c_str(), &si,
                             &child_))
             return;
+        // Watched closely from the start: no form on the frame may show while the frame
+        // still fades in (it is layered only then).
+        OwnedFormSighting sighting{child_.dwProcessId, false, false};
+        for (DWORD start = GetTickCount(); !sighting.anyShown && GetTickCount() - start < 20000; Sleep(1))
+            EnumWindows(&TestOwnedForm, reinterpret_cast<LPARAM>(&sighting));
+        formShownOverFadingFrame_ = sighting.shownOverAFadingOwner;
         for (DWORD start = GetTickCount(); !browser_ && GetTickCount() - start < 20000; Sleep(50))
             browser_ = FindBrowserForm(child_.dwProcessId);
         frame_ = browser_ ? GetWindow(browser_, GW_OWNER) : nullptr;
@@ -148,6 +175,7 @@ protected:
     static ProgramCopy* copy_;
     static PROCESS_INFORMATION child_;
     static HWND browser_, frame_;
+    static bool formShownOverFadingFrame_;
 };
 
 ManagedWindowsFor* AssembledLook::managed_ = nullptr;
@@ -155,6 +183,15 @@ ProgramCopy* AssembledLook::copy_ = nullptr;
 PROCESS_INFORMATION AssembledLook::child_ = {};
 HWND AssembledLook::browser_ = nullptr;
 HWND AssembledLook::frame_ = nullptr;
+bool AssembledLook::formShownOverFadingFrame_ = false;
+
+TEST_F(AssembledLook, TheFormsOnTheFrameAppearOnlyOnceTheFrameHasFadedIn)
+{
+    // While the frame fades in it is see-through: a form shown then would stand alone on
+    // the desktop (the white view, the address box's outline) before the frame is there.
+    EXPECT_FALSE(formShownOverFadingFrame_);
+    EXPECT_EQ(GetWindowLongA(frame_, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
 
 TEST_F(AssembledLook, TheSeparatorIsTheSystemsEtchedRuleOverTheSkin)
 {
