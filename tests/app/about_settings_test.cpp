@@ -233,8 +233,8 @@ TEST_F(AboutForms, TheSiteLinkOpensTheMakersSiteInTheCurrentTabAndTheLinkInTheSh
     NavigateAndWait(TabWebViews[current], "about:blank");
 }
 
-// Reddish pixels (the red text, smoothed) of the About form's client area between x0 and x1 of its rows y0 to
-// y1, as they are on the screen.
+// Reddish pixels (the red text, smoothed) of the About form's client area between x0 and
+// x1 of its rows y0 to y1, as they are on the screen.
 int RedOnScreen(int x0, int x1, int y0, int y1)
 {
     HWND form = UnitWindowHandle(AboutForm);
@@ -266,6 +266,21 @@ TEST_F(AboutForms, TheResultLineShowsWholeUnderTheSeeThroughClaimBesideIt)
     // An English claim drawn over it later keeps it there.
     Click(AboutForm_EnglishRadio);
     EXPECT_GT(RedOnScreen(200, 208, 280, 296), 5);
+}
+
+TEST_F(AboutForms, TheSiteLinksCaptionFitsItsStoredWidth)
+{
+    // The maker's name and site address in the link's own font, within its 312 pixels.
+    HWND link = UnitWindowHandle(AboutForm_WebsiteLink);
+    HDC dc = GetDC(link);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(link, WM_GETFONT, 0, 0)));
+    Text caption = Caption(AboutForm_WebsiteLink);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(link, dc);
+    EXPECT_NE(caption.find(MAKER_SITE_ADDRESS), Text::npos);
+    EXPECT_LE(extent.cx, 312);
 }
 
 // ---- Settings ------------------------------------------------------------------------
