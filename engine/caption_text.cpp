@@ -88,9 +88,14 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
         captionLayer.Reset();
         return;
     }
+    // The glow reaches two pixels left of and above the rectangle and a row below it. The
+    // restore takes that in too: otherwise every new title lays its glow over the last
+    // one's there, and the strip left of the title grows lighter with each title.
+    const RectF restored =
+        MakeRectF(double(rect.x) - 2, double(rect.y) - 2, double(rect.width) + 2, double(rect.height) + 3);
     if (restoreBackground)
-        BitBlt(record->composeDc, int(rect.x), int(rect.y), int(rect.width), int(rect.height), record->backgroundDc,
-               int(rect.x), int(rect.y), SRCCOPY);
+        BitBlt(record->composeDc, int(restored.x), int(restored.y), int(restored.width), int(restored.height),
+               record->backgroundDc, int(restored.x), int(restored.y), SRCCOPY);
     bool themed = false;
     if (OsMajorVersion == 5) {
         // The theme draws through GDI into the same pixels GDI+ has been drawing into.
@@ -105,5 +110,5 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
         captionLayer.Draw(composeBuffer, rect, text, DefaultFont, colour, 3, 3, 0, 0, TEXT_EFFECT_GLOW);
     }
     if (present)
-        RepaintWindowRect(windowIndex, rect, 1, false);
+        RepaintWindowRect(windowIndex, restoreBackground ? restored : rect, 1, false);
 }

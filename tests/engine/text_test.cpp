@@ -383,6 +383,41 @@ TEST(CaptionText, AShorterTitleLeavesNoTraceAndANarrowWindowNone)
             ASSERT_EQ(narrow.Compose(x, y), narrow.Background(x, y)) << x << "," << y;
 }
 
+// The kept title picture is drawn anew for every width and title: after resizes either way
+// and a shorter title, and after a partial repaint over it, the caption strip is exactly
+// what a window made at that size with that title shows.
+TEST(CaptionText, AResizedOrRetitledWindowShowsTheTitleAFreshWindowShows)
+{
+    const int style = CAPTION_TEXT | CAPTION_ICON | CAPTION_CLOSE;
+    const int height = 120, strip = 40;
+    PlainWindow w(0xE0E0E0, 600, height, FRAME_SQUARE, style);
+    SetWindowTextA(w.Hwnd(), "Kestow WWWW");
+    auto sameStrip = [&](int width, const char* title) {
+        PlainWindow fresh(0xE0E0E0, width, height, FRAME_SQUARE, style);
+        SetWindowTextA(fresh.Hwnd(), title);
+        fresh.ui.Redraw();
+        int differing = 0, dark = 0;
+        for (int y = 0; y < strip; ++y)
+            for (int x = 0; x < width; ++x) {
+                differing += w.Compose(x, y) != fresh.Compose(x, y) ? 1 : 0;
+                dark += engine_test::Grey(w.Compose(x, y)) < 0x80 ? 1 : 0;
+            }
+        EXPECT_GT(dark, 20);  // the title is there
+        return differing;
+    };
+    for (int width : {420, 560, 421}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(w.Hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(w.ui.size.cx, width);
+        EXPECT_EQ(sameStrip(width, "Kestow WWWW"), 0);
+    }
+    SetWindowTextA(w.Hwnd(), "Kestow");
+    EXPECT_EQ(sameStrip(421, "Kestow"), 0);
+    const RectF title = CaptionRowLayout(421, 5, style, {CAPTION_CLOSE}).title;
+    RepaintWindowRect(w.ui.windowIndex, title, 1, true);
+    EXPECT_EQ(sameStrip(421, "Kestow"), 0);
+}
+
 TEST(CaptionText, AButtonOverTheTitleRepaintsWithoutWipingIt)
 {
     // The toolbar's buttons reach up into the title strip. A partial repaint restores the
