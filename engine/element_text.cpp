@@ -110,16 +110,43 @@ bool ReadPixels(GpBitmap* bitmap, int width, int height, Pixels& pixels)
     return true;
 }
 
-// The shrink to a third: each small pixel is the average of the area it covers.
-Pixels Shrink(const Pixels& source, int width, int height)
+// The columns [first, last) of pixels that hold anything; first = last when none does.
+struct ColumnSpan {
+    int first = 0, last = 0;
+    bool Empty() const { return first >= last; }
+};
+ColumnSpan UsedColumns(const Pixels& pixels)
+{
+    ColumnSpan span{pixels.width, 0};
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint32_t* row = &pixels.data[size_t(y) * size_t(pixels.width)];
+        for (int x = 0; x < span.first; ++x)
+            if (row[x]) {
+                span.first = x;
+                break;
+            }
+        for (int x = pixels.width - 1; x >= span.last; --x)
+            if (row[x]) {
+                span.last = x + 1;
+                break;
+            }
+    }
+    return span;
+}
+
+// The shrink to a third: each small pixel is the average of the area it covers. Only the
+// small columns that cover some of the source's columns used are worked out; the others
+// average nothing but transparency and stay 0.
+Pixels Shrink(const Pixels& source, int width, int height, ColumnSpan used, ColumnSpan& made)
 {
     Pixels small;
     small.width = width;
     small.height = height;
     small.data.resize(size_t(width) * size_t(height));
     const double fx = double(source.width) / width, fy = double(source.height) / height;
+    made = ColumnSpan{std::max(0, int(used.first / fx) - 1), std::min(width, int(std::ceil(used.last / fx)) + 1)};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+        for (int x = made.first; x < made.last; ++x) {
             const double x0 = x * fx, x1 = (x + 1) * fx, y0 = y * fy, y1 = (y + 1) * fy;
             double sum[4] = {}, area = 0;
             for (int sy = int(y0); sy < int(std::ceil(y1)) && sy < source.height; ++sy) {
@@ -140,32 +167,37 @@ Pixels Shrink(const Pixels& source, int width, int height)
     return small;
 }
 
+// Where each of to pixels samples a row or column of from pixels in a bilinear stretch.
+struct StretchTap {
+    int first, second, weight;  // weight of the second sample, 0..256
+};
+std::vector<StretchTap> StretchTaps(int from, int to)
+{
+    std::vector<StretchTap> list(static_cast<size_t>(to));
+    for (int i = 0; i < to; ++i) {
+        const int position = ((2 * i + 1) * from * 256) / (2 * to) - 128;  // in 1/256ths
+        const int whole = position >> 8;                                   // floor, also below zero
+        auto clamp = [from](int v) { return v < 0 ? 0 : v >= from ? from - 1 : v; };
+        list[size_t(i)] = StretchTap{clamp(whole), clamp(whole + 1), position & 0xFF};
+    }
+    return list;
+}
+
 // The stretch back, bilinear as GDI+ samples with the edges clamped, into pixels (stride
 // pixels a row). Weights are in 1/256ths: this runs for every pixel of the title strip,
 // and the floating-point version costs milliseconds on this processor's x87 unit.
-void Stretch(const Pixels& source, int width, int height, uint32_t* pixels, int stride)
+// Only the columns [columns.first, columns.last) of the result are made, into pixels
+// starting at the first of them.
+void Stretch(const Pixels& source, int width, int height, uint32_t* pixels, int stride, ColumnSpan columns)
 {
-    struct Tap {
-        int first, second, weight;  // weight of the second sample, 0..256
-    };
-    auto taps = [](int from, int to) {
-        std::vector<Tap> list(static_cast<size_t>(to));
-        for (int i = 0; i < to; ++i) {
-            const int position = ((2 * i + 1) * from * 256) / (2 * to) - 128;  // in 1/256ths
-            const int whole = position >> 8;                                   // floor, also below zero
-            auto clamp = [from](int v) { return v < 0 ? 0 : v >= from ? from - 1 : v; };
-            list[size_t(i)] = Tap{clamp(whole), clamp(whole + 1), position & 0xFF};
-        }
-        return list;
-    };
-    const std::vector<Tap> columns = taps(source.width, width), rows = taps(source.height, height);
+    const std::vector<StretchTap> taps = StretchTaps(source.width, width), rows = StretchTaps(source.height, height);
     for (int y = 0; y < height; ++y) {
-        const Tap& r = rows[size_t(y)];
+        const StretchTap& r = rows[size_t(y)];
         const uint32_t* upper = &source.data[size_t(r.first) * size_t(source.width)];
         const uint32_t* lower = &source.data[size_t(r.second) * size_t(source.width)];
         uint32_t* out = pixels + ptrdiff_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            const Tap& c = columns[size_t(x)];
+        for (int x = columns.first; x < columns.last; ++x) {
+            const StretchTap& c = taps[size_t(x)];
             const uint32_t w11 = uint32_t(c.weight * r.weight), w01 = uint32_t((256 - c.weight) * r.weight),
                            w10 = uint32_t(c.weight * (256 - r.weight)),
                            w00 = uint32_t((256 - c.weight) * (256 - r.weight));
@@ -176,29 +208,49 @@ void Stretch(const Pixels& source, int width, int height, uint32_t* pixels, int 
                     ((p01 >> shift) & 0xFF) * w01 + ((p11 >> shift) & 0xFF) * w11;
                 pixel |= ((sum + 32768) >> 16) << shift;
             }
-            out[x] = pixel;
+            out[x - columns.first] = pixel;
         }
     }
 }
 
+// The columns of a stretch to width from small whose samples touch the small columns made
+// (the rest sample transparency only), as the taps of Stretch place them.
+ColumnSpan StretchedColumns(int smallWidth, int width, ColumnSpan made)
+{
+    ColumnSpan span{width, 0};
+    const std::vector<StretchTap> taps = StretchTaps(smallWidth, width);
+    auto inMade = [&made](int column) { return column >= made.first && column < made.last; };
+    for (int i = 0; i < width; ++i)
+        if (inMade(taps[size_t(i)].first) || inMade(taps[size_t(i)].second)) {
+            span.first = std::min(span.first, i);
+            span.last = i + 1;
+        }
+    return span;
+}
+
 // Blends the stretched glow onto target: through dc by AlphaBlend when there is one (the
-// caption's buffer), otherwise as a GDI+ bitmap drawn 1:1.
-void BlendStretched(GpGraphics* graphics, HDC dc, const Pixels& small, const RectF& at)
+// caption's buffer), only over the columns that hold any glow, since blending transparency
+// changes nothing; otherwise as a GDI+ bitmap drawn 1:1, whole.
+void BlendStretched(GpGraphics* graphics, HDC dc, const Pixels& small, ColumnSpan made, const RectF& at)
 {
     const int width = int(at.width), height = int(at.height);
     if (width < 1 || height < 1)
         return;
     if (dc) {
+        const ColumnSpan columns = StretchedColumns(small.width, width, made);
+        if (columns.Empty())
+            return;
+        const int used = columns.last - columns.first;
         void* bits = nullptr;
         UniqueMemoryDc memory(CreateCompatibleDC(dc));
-        UniqueGdiObject dib = CreateTopDownDib(width, height, &bits, memory.get());
+        UniqueGdiObject dib = CreateTopDownDib(used, height, &bits, memory.get());
         if (!memory || !dib)
             return;
-        Stretch(small, width, height, static_cast<uint32_t*>(bits), width);
+        Stretch(small, width, height, static_cast<uint32_t*>(bits), used, columns);
         ScopedSelect select(memory.get(), dib.get());
         GdipFlush(graphics, FlushIntentionSync);
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dc, int(at.x), int(at.y), width, height, memory.get(), 0, 0, width, height, blend);
+        AlphaBlend(dc, int(at.x) + columns.first, int(at.y), used, height, memory.get(), 0, 0, used, height, blend);
         return;
     }
     GpBitmap* raw = nullptr;
@@ -209,7 +261,7 @@ void BlendStretched(GpGraphics* graphics, HDC dc, const Pixels& small, const Rec
     BitmapData out{};
     if (GdipBitmapLockBits(raw, &whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) != Ok)
         return;
-    Stretch(small, width, height, static_cast<uint32_t*>(out.Scan0), out.Stride / 4);
+    Stretch(small, width, height, static_cast<uint32_t*>(out.Scan0), out.Stride / 4, ColumnSpan{0, width});
     GdipBitmapUnlockBits(raw, &out);
     GdipDrawImageRectRect(graphics, raw, at.x, at.y, float(width), float(height), 0, 0, float(width), float(height),
                           UnitPixel, nullptr, nullptr, nullptr);
@@ -253,7 +305,12 @@ void DrawGlowText(const RectF& rect, GpGraphics* graphics, const std::wstring& t
     // resampled here, the shrink as an average of the area each small pixel covers and
     // the stretch bilinearly: GDI+ resampling into the window's buffer costs several
     // times the whole rest of the title.
-    BlendStretched(graphics, dc, Shrink(drawn, g.smallWidth, g.smallHeight), g.stretched);
+    const ColumnSpan used = UsedColumns(drawn);
+    if (used.Empty())
+        return;
+    ColumnSpan made;
+    const Pixels small = Shrink(drawn, g.smallWidth, g.smallHeight, used, made);
+    BlendStretched(graphics, dc, small, made, g.stretched);
 }
 
 bool IsBackgroundDark(int windowIndex, const RectF& rect)

@@ -28,7 +28,12 @@ bool TextLayer::Render(const Key& key)
     height_ = int(std::ceil(key.rect.y + key.rect.height)) + EFFECT_REACH - top_;
     // Premultiplied and drawn with the settings of the window's buffers, so the picture
     // holds exactly what drawing straight into them would add.
-    if (width_ <= 0 || height_ <= 0 || !picture_.Create(nullptr, width_, height_) || !picture_.Graphics())
+    if (width_ <= 0 || height_ <= 0)
+        return false;
+    if ((width_ > picture_.Width() || height_ > picture_.Height()) &&
+        !picture_.Create(nullptr, std::max(width_, picture_.Width()), std::max(height_, picture_.Height())))
+        return false;
+    if (!picture_.Graphics())
         return false;
     GpGraphics* graphics = picture_.Graphics();
     picture_.Clear(0);
@@ -41,6 +46,17 @@ bool TextLayer::Render(const Key& key)
                     key.hotkeyPrefix, key.flags, key.effect, std::nullopt, picture_.Dc());
     picture_.Flush();
     SetViewportOrgEx(picture_.Dc(), oldOrigin.x, oldOrigin.y, nullptr);
+    used_ = RECT{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = picture_.Row(y);
+        for (int x = 0; x < width_; ++x)
+            if (row[x]) {
+                used_.left = std::min<LONG>(used_.left, x);
+                used_.right = std::max<LONG>(used_.right, x + 1);
+                used_.top = std::min<LONG>(used_.top, y);
+                used_.bottom = y + 1;
+            }
+    }
     key_ = key;
     return true;
 }
@@ -57,10 +73,7 @@ void TextLayer::Draw(BackBuffer& target, const RectF& rect, const Text& text, Gp
         return;
     }
     // The premultiplied picture over the target, as GDI+ lays one colour over another.
-    target.Flush();
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(target.Dc(), left_, top_, width_, height_, picture_.Dc(), 0, 0, width_, height_, blend);
-    GdiFlush();
+    LayOver(target, MakeRectF(left_, top_, width_, height_));
 }
 
 void TextLayer::LayOver(BackBuffer& target, const RectF& clip) const
@@ -68,9 +81,9 @@ void TextLayer::LayOver(BackBuffer& target, const RectF& clip) const
     if (!key_ || !target.Dc())
         return;
     // Whole pixels, as the background copy before this one takes them.
-    const int x0 = std::max(left_, int(clip.x)), y0 = std::max(top_, int(clip.y));
-    const int x1 = std::min(left_ + width_, int(clip.x) + int(clip.width));
-    const int y1 = std::min(top_ + height_, int(clip.y) + int(clip.height));
+    const int x0 = std::max(left_ + int(used_.left), int(clip.x)), y0 = std::max(top_ + int(used_.top), int(clip.y));
+    const int x1 = std::min(left_ + int(used_.right), int(clip.x) + int(clip.width));
+    const int y1 = std::min(top_ + int(used_.bottom), int(clip.y) + int(clip.height));
     if (x1 <= x0 || y1 <= y0)
         return;
     target.Flush();

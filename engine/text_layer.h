@@ -45,6 +45,9 @@ private:
     bool Render(const Key& key);
 
     std::optional<Key> key_;
-    BackBuffer picture_;
+    BackBuffer picture_;  // only grows, as titles come and go
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    // The part of the picture that holds anything, in its own coordinates: blending the
+    // transparent rest would change nothing.
+    RECT used_{};
 };
