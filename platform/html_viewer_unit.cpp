@@ -8,7 +8,8 @@ namespace runtime {
 bool CreateHtmlViewer(Unit& unit, HWND container, const RECT& rect)
 {
     unit.container = container;
-    unit.webView = WebView::Create(container, rect, 0);
+    // A copy goes on top of the views already there, where it is shown next.
+    unit.webView = WebView::Create(container, rect, 0, unit.copied);
     if (!unit.webView)
         return false;
     unit.window = unit.webView->Window();

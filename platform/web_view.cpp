@@ -387,18 +387,22 @@ WebView::~WebView()
     host->window.reset();
 }
 
-std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId)
+std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int controlId, bool onTop)
 {
     if (!parent || !StartOle() || !Host::RegisterWindowClass())
         return nullptr;
     std::unique_ptr<WebView> view(new WebView);
     Host& h = *view->host;
-    h.window.reset(CreateWindowExW(0, HOST_CLASS_NAME, L"",
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, rect.left,
-                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                                   (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr), nullptr));
+    // Put on top while still hidden: a visible window raised from under a stack of views
+    // costs a pass over every window it passes.
+    DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | (onTop ? 0 : WS_VISIBLE);
+    h.window.reset(CreateWindowExW(0, HOST_CLASS_NAME, L"", style, rect.left, rect.top, rect.right - rect.left,
+                                   rect.bottom - rect.top, parent, (HMENU)(INT_PTR)controlId, GetModuleHandleW(nullptr),
+                                   nullptr));
     if (!h.window)
         return nullptr;
+    if (onTop)
+        SetWindowPos(h.window.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 
     h.site.reset(new WebViewSite(view.get(), h.window.get()));
     Host* hostPointer = &h;
@@ -432,6 +436,8 @@ std::unique_ptr<WebView> WebView::Create(HWND parent, const RECT& rect, int cont
     }
     SetWindowLongPtrW(h.window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&h));
     LiveViews().push_back(view.get());
+    if (onTop)
+        ShowWindow(h.window.get(), SW_SHOWNA);  // activated in place while hidden, shown once
     return view;
 }
 
@@ -439,7 +445,8 @@ std::unique_ptr<WebView> WebView::Copy() const
 {
     if (!host->window)
         return nullptr;
-    std::unique_ptr<WebView> copy = Create(GetParent(host->window.get()), Bounds(), GetDlgCtrlID(host->window.get()));
+    std::unique_ptr<WebView> copy =
+        Create(GetParent(host->window.get()), Bounds(), GetDlgCtrlID(host->window.get()), true);
     if (!copy)
         return nullptr;
     copy->SetSilent(Silent());

@@ -22,10 +22,12 @@ public:
     };
 
     // Creates the host window as a child of parent at rect (parent client pixels) and
-    // activates the control in place. Null when the control cannot be created.
-    static std::unique_ptr<WebView> Create(HWND parent, const RECT& rect, int controlId = 0);
+    // activates the control in place. Null when the control cannot be created. A new
+    // window starts below its siblings; onTop puts it above them before it is shown.
+    static std::unique_ptr<WebView> Create(HWND parent, const RECT& rect, int controlId = 0, bool onTop = false);
     // A new view with this one's parent, bounds, visibility, silent flag and events, but
-    // no history: what the HtmlViewer unit's copy makes. Null when it cannot be created.
+    // no history, above its siblings: what the HtmlViewer unit's copy makes. Null when it
+    // cannot be created.
     std::unique_ptr<WebView> Copy() const;
     // The live view whose host window is window, or null.
     static WebView* FromWindow(HWND window);

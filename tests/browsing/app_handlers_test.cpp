@@ -530,6 +530,100 @@ TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt)
     EXPECT_EQ(AddressBox(), "about:blank");
 }
 
+// The colour on screen at the centre of the views' rectangle, read through the form.
+COLORREF ViewCentrePixel()
+{
+    HWND view = UnitWindowHandle(BrowserForm_WebView);
+    RECT r;
+    GetClientRect(view, &r);
+    POINT at = {r.right / 2, r.bottom / 2};
+    MapWindowPoints(view, GetParent(view), &at, 1);
+    HDC dc = GetDC(GetParent(view));
+    COLORREF colour = GetPixel(dc, at.x, at.y);
+    ReleaseDC(GetParent(view), dc);
+    return colour;
+}
+
+TEST_F(BrowsingHandlers, EveryTabsViewIsShownOnTheFirstViewsRectangleAndLoadsUnderTheCurrentOne)
+{
+    TestHttpServer server({{"/under", {200, "text/html", "<html>under</html>"}}});
+    PressHeader(1);
+    PressHeader(2);
+    ReportStatusText(TabWebViews[2], L"about:blank");
+    ASSERT_TRUE(RequestNewWindow(TabWebViews[2]));
+    ASSERT_EQ(PageCount(), 5);
+    RECT first = {};
+    GetWindowRect(UnitWindowHandle(BrowserForm_WebView), &first);
+    for (size_t i = 0; i < TabWebViews.size(); ++i) {
+        SCOPED_TRACE("view " + std::to_string(i));
+        HWND w = UnitWindowHandle(TabWebViews[i]);
+        RECT r = {};
+        GetWindowRect(w, &r);
+        EXPECT_TRUE(IsWindowVisible(w));
+        EXPECT_TRUE(EqualRect(&r, &first));
+    }
+    EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[3]));
+
+    // Tab 1's view lies under the current one and still loads what it is sent to.
+    static Text expected;
+    expected = server.Url("/under");
+    WriteUnitProperty(TabWebViews[1], UnitProperty::Address, expected);
+    EXPECT_TRUE(PumpFor(3000, [] { return AddressOf(TabWebViews[1]) == expected; })) << AddressOf(TabWebViews[1]);
+    static TestHttpServer* watched;
+    watched = &server;
+    EXPECT_TRUE(PumpFor(5000, [] { return watched->RequestCount() >= 1; }));
+    EXPECT_EQ(CurrentPage(), 3);
+    EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[3]));
+}
+
+TEST_F(BrowsingHandlers, TheViewThatStaysAfterACloseIsOnTopAndPainted)
+{
+    // The closing view is marked on screen; once it is gone its rectangle shows the view
+    // that stays, painted again, whether that view lay right under it or further down.
+    struct Case {
+        const char* what;
+        int shownBefore;  // a tab shown before the last one, so its view lies right under it; -1 for none
+    };
+    const Case cases[] = {
+        {"the view that stays lies right under the closing one", -1},
+        {"another view lies between them", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTabs();
+        PressHeader(1);
+        PressHeader(2);
+        PressHeader(3);
+        ASSERT_EQ(PageCount(), 5);
+        if (c.shownBefore >= 0) {
+            PressHeader(c.shownBefore);
+            PressHeader(3);
+        }
+        PumpFor(300);
+        COLORREF blank = ViewCentrePixel();
+        // The control's own windows fill the view: the mark goes on the innermost one.
+        HWND closing = UnitWindowHandle(TabWebViews[3]);
+        for (HWND inner; (inner = GetWindow(closing, GW_CHILD)) != nullptr;)
+            closing = inner;
+        HDC dc = GetDC(closing);
+        RECT all;
+        GetClientRect(closing, &all);
+        HBRUSH mark = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &all, mark);
+        DeleteObject(mark);
+        ReleaseDC(closing, dc);
+        GdiFlush();
+        ASSERT_EQ(ViewCentrePixel(), RGB(255, 0, 255));
+
+        ClickCloseButton();
+        PumpFor(500);
+        EXPECT_EQ(CurrentPage(), 2);
+        EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[2]));
+        EXPECT_TRUE(IsWindowVisible(UnitWindowHandle(TabWebViews[2])));
+        EXPECT_EQ(ViewCentrePixel(), blank);
+    }
+}
+
 TEST_F(BrowsingHandlers, NewWindowsOpenTabsOnlyForWebAddresses)
 {
     struct Case {
