@@ -103,14 +103,18 @@ bool BackBuffer::DrawsPlainly() const
         GetGraphicsMode(dc) == GM_COMPATIBLE && clip && GetClipRgn(dc, static_cast<HRGN>(clip.get())) == 0;
 }
 
+uint32_t BackBuffer::Premultiplied(uint32_t argb)
+{
+    const uint32_t a = argb >> 24;
+    auto premultiply = [a](uint32_t channel) { return (channel * a + 127) / 255; };
+    return a << 24 | premultiply((argb >> 16) & 0xFF) << 16 | premultiply((argb >> 8) & 0xFF) << 8 |
+        premultiply(argb & 0xFF);
+}
+
 void BackBuffer::Clear(uint32_t argb)
 {
     if (!bits_)
         return;
     Flush();
-    const uint32_t a = argb >> 24;
-    auto premultiply = [a](uint32_t channel) { return (channel * a + 127) / 255; };
-    const uint32_t pixel = a << 24 | premultiply((argb >> 16) & 0xFF) << 16 | premultiply((argb >> 8) & 0xFF) << 8 |
-        premultiply(argb & 0xFF);
-    std::fill_n(static_cast<uint32_t*>(bits_), size_t(width_) * size_t(height_), pixel);
+    std::fill_n(static_cast<uint32_t*>(bits_), size_t(width_) * size_t(height_), Premultiplied(argb));
 }

@@ -36,6 +36,8 @@ public:
     // Fills the whole buffer with argb (premultiplied on the way), as GdipGraphicsClear
     // would without a clip, at the cost of a memory fill.
     void Clear(uint32_t argb);
+    // argb premultiplied as Clear stores it.
+    static uint32_t Premultiplied(uint32_t argb);
     // Premultiplied ARGB of the pixel at (x, y), counted from the top-left; 0 outside.
     uint32_t PixelAt(int x, int y) const;
     // The pixels of row y, counted from the top, for work done in memory (after Flush);

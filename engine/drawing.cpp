@@ -285,7 +285,13 @@ void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool v
     target.Flush();
     for (int row = top; row < bottom; ++row) {
         uint32_t* line = target.Row(row);
-        for (int column = left; column < right; ++column)
-            line[column] = BlendOver(line[column], ramp[size_t(vertical ? row - y : column - x)]);
+        if (vertical) {
+            const uint32_t step = ramp[size_t(row - y)];
+            for (int column = left; column < right; ++column)
+                line[column] = BlendOver(line[column], step);
+        } else {
+            for (int column = left; column < right; ++column)
+                line[column] = BlendOver(line[column], ramp[size_t(column - x)]);
+        }
     }
 }

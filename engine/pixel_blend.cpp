@@ -59,13 +59,39 @@ bool PicturePixels::LayOver(BackBuffer& target, int x, int y) const
     target.Flush();
     for (int row = top; row < bottom; ++row) {
         uint32_t* line = target.Row(row);
-        const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)] - x;
+        const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)];
         for (int column = left; column < right; ++column) {
-            const uint32_t pixel = source[column];
+            const uint32_t pixel = source[column - x];
             if (pixel >> 24 == 255)
                 line[column] = pixel;
             else if (pixel != 0)
                 line[column] = BlendOver(line[column], pixel);
+        }
+    }
+    return true;
+}
+
+bool PicturePixels::ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, int y) const
+{
+    if (pixels_.empty() || !target.Row(0) || !target.DrawsPlainly())
+        return false;
+    const uint32_t fill = BackBuffer::Premultiplied(argb);
+    const int width = target.Width();
+    const int left = std::max(x, 0), right = std::max(left, std::min(x + width_, width));
+    const int top = std::max(y, 0), bottom = std::min(y + height_, target.Height());
+    target.Flush();
+    for (int row = 0; row < target.Height(); ++row) {
+        uint32_t* line = target.Row(row);
+        if (row < top || row >= bottom) {
+            std::fill_n(line, width, fill);
+            continue;
+        }
+        std::fill_n(line, left, fill);
+        std::fill_n(line + right, width - right, fill);
+        const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)];
+        for (int column = left; column < right; ++column) {
+            const uint32_t pixel = source[column - x];
+            line[column] = pixel >> 24 == 255 ? pixel : pixel == 0 ? fill : BlendOver(fill, pixel);
         }
     }
     return true;

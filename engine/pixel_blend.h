@@ -36,6 +36,9 @@ public:
     // buffer, as GDI+ draws it at its natural size through the buffer's DC. False, doing
     // nothing, without pixels or while the buffer's DC is clipped or its origin moved.
     bool LayOver(BackBuffer& target, int x, int y) const;
+    // The same over target cleared to argb first (BackBuffer::Clear), in one pass over its
+    // memory; false, doing nothing, where LayOver would do nothing.
+    bool ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, int y) const;
 
 private:
     Gdiplus::GpImage* source_ = nullptr;

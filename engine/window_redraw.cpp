@@ -65,23 +65,27 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
         }
     } else if (record->alpha == -1) {
         const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
-        backgroundBuffer.Clear(ColorToArgb(backColor, 255));
+        const Argb backFill = ColorToArgb(backColor, 255);
         if (hasSkin && record->stretchSkin == 0) {
-            // At its natural size the skin is laid over the back colour in memory, with the
-            // pixels GDI+ gives and at a fraction of its cost; its pixels are read once per
-            // skin.
+            // At its natural size the skin is laid over the back colour in memory, in the
+            // same pass as the fill, with the pixels GDI+ gives and at a fraction of its
+            // cost; its pixels are read once per skin.
             if (!skinPixels.Holds(skin))
                 skinPixels.Read(skin);
-            if (!skinPixels.LayOver(backgroundBuffer, m, m))
+            if (!skinPixels.ClearAndLayOver(backgroundBuffer, backFill, m, m)) {
+                backgroundBuffer.Clear(backFill);
                 GdipDrawImageRect(pictures, skin, float(m), float(m), float(W), float(H));
+            }
             if (fadeSkinEdges) {
                 const int bandW = FadeBand(W), bandH = FadeBand(H);
                 backgroundBuffer.Flush();
                 FillFadeBand(backgroundBuffer, MakeRectF(m, H + m - bandH + 1, W + m, bandH), backColor, true);
                 FillFadeBand(backgroundBuffer, MakeRectF(W + m - bandW + 1, m, bandW, H + m), backColor, false);
             }
-        } else if (hasSkin) {
-            GdipDrawImageRect(pictures, skin, inner.x, inner.y, inner.width, inner.height);
+        } else {
+            backgroundBuffer.Clear(backFill);
+            if (hasSkin)
+                GdipDrawImageRect(pictures, skin, inner.x, inner.y, inner.width, inner.height);
         }
     } else {
         const RectF inner = MakeRectF(m, m, cx - 2 * m, cy - 2 * m);
