@@ -15,38 +15,6 @@ namespace {
 
 const char* const PROGRAM_NAME = "KestowLook.exe";
 
-struct ProgramCopy {
-    Text folder;
-    Text program;
-};
-
-// The program and its Resource and plugins folders, copied into a new folder under a
-// name of its own, so that only this copy is managed.
-ProgramCopy CopyProgram()
-{
-    ProgramCopy copy;
-    char base[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, base);
-    copy.folder =
-        Text(base) + "kestow-look-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-    CreateDirectoryA(copy.folder.c_str(), nullptr);
-    Text exe = program_copy::HostPath(KESTOW_EXE_PATH);
-    Text programFolder = exe.substr(0, exe.find_last_of('\\'));
-    for (const char* sub : {"\\Resource", "\\plugins"}) {
-        Text from = programFolder + sub + '\0';
-        Text to = copy.folder + '\0';
-        SHFILEOPSTRUCTA operation{};
-        operation.wFunc = FO_COPY;
-        operation.pFrom = from.c_str();
-        operation.pTo = to.c_str();
-        operation.fFlags = FOF_NO_UI;
-        SHFileOperationA(&operation);
-    }
-    copy.program = copy.folder + "\\" + PROGRAM_NAME;
-    CopyFileA(exe.c_str(), copy.program.c_str(), FALSE);
-    return copy;
-}
-
 // Wine's per-program setting: the copy's windows are managed, whatever the prefix says.
 class ManagedWindowsFor {
 public:
@@ -65,34 +33,6 @@ public:
 private:
     Text key_;
 };
-
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-// The browser form: of the child's windows of the runtime's form class, the only one
-// with a maximise box.
-BOOL CALLBACK TestForBrowserForm(HWND hwnd, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char windowClass[64] = {};
-    GetClassNameA(hwnd, windowClass, sizeof(windowClass));
-    if (pid != search->processId || Text(windowClass) != "KestowForm" ||
-        !(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX) || !IsWindowVisible(hwnd))
-        return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
-HWND FindBrowserForm(DWORD processId)
-{
-    WindowSearch search{processId, nullptr};
-    EnumWindows(&TestForBrowserForm, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 struct OwnedFormSighting {
     DWORD processId;
@@ -136,7 +76,8 @@ protected:
     static void SetUpTestSuite()
     {
         managed_ = new ManagedWindowsFor(PROGRAM_NAME);
-        copy_ = new ProgramCopy(CopyProgram());
+        copy_ = new program_copy::ProgramFolderCopy(
+            program_copy::CopyProgramFolder(KESTOW_EXE_PATH, "kestow-look-", PROGRAM_NAME));
         STARTUPINFOA si{sizeof(si)};
         Text line = "\"" + copy_->program + "\"";
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, copy_->folder.c_str(), &si,
@@ -149,7 +90,7 @@ protected:
             EnumWindows(&TestOwnedForm, reinterpret_cast<LPARAM>(&sighting));
         formShownOverFadingFrame_ = sighting.shownOverAFadingOwner;
         for (DWORD start = GetTickCount(); !browser_ && GetTickCount() - start < 20000; Sleep(50))
-            browser_ = FindBrowserForm(child_.dwProcessId);
+            browser_ = program_copy::FindBrowserForm(child_.dwProcessId);
         frame_ = browser_ ? GetWindow(browser_, GW_OWNER) : nullptr;
         Sleep(1500);  // past the frame's show animation
     }
@@ -172,14 +113,14 @@ protected:
     }
 
     static ManagedWindowsFor* managed_;
-    static ProgramCopy* copy_;
+    static program_copy::ProgramFolderCopy* copy_;
     static PROCESS_INFORMATION child_;
     static HWND browser_, frame_;
     static bool formShownOverFadingFrame_;
 };
 
 ManagedWindowsFor* AssembledLook::managed_ = nullptr;
-ProgramCopy* AssembledLook::copy_ = nullptr;
+program_copy::ProgramFolderCopy* AssembledLook::copy_ = nullptr;
 PROCESS_INFORMATION AssembledLook::child_ = {};
 HWND AssembledLook::browser_ = nullptr;
 HWND AssembledLook::frame_ = nullptr;

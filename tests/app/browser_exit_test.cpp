@@ -11,68 +11,6 @@
 
 namespace {
 
-struct ProgramCopy {
-    Text folder;
-    Text program;
-};
-
-// The program and what it expects beside itself (skin, skin pack, plug-ins), copied from
-// the build's program folder into a new folder.
-ProgramCopy CopyProgram()
-{
-    ProgramCopy copy;
-    char base[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, base);
-    copy.folder =
-        Text(base) + "kestow-exit-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-    CreateDirectoryA(copy.folder.c_str(), nullptr);
-    Text exe = program_copy::HostPath(KESTOW_EXE_PATH);
-    Text programFolder = exe.substr(0, exe.find_last_of('\\'));
-    for (const char* sub : {"\\Resource", "\\plugins"}) {
-        Text from = programFolder + sub + '\0';
-        Text to = copy.folder + '\0';
-        SHFILEOPSTRUCTA operation{};
-        operation.wFunc = FO_COPY;
-        operation.pFrom = from.c_str();
-        operation.pTo = to.c_str();
-        operation.fFlags = FOF_NO_UI;
-        if (GetFileAttributesA((programFolder + sub).c_str()) != INVALID_FILE_ATTRIBUTES)
-            SHFileOperationA(&operation);
-    }
-    copy.program = copy.folder + "\\Kestow.exe";
-    CopyFileA(exe.c_str(), copy.program.c_str(), FALSE);
-    return copy;
-}
-
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-// The browser form: of the child's windows of the runtime's form class, the only one
-// with a maximise box.
-BOOL CALLBACK TestForBrowserForm(HWND hwnd, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char windowClass[64] = {};
-    GetClassNameA(hwnd, windowClass, sizeof(windowClass));
-    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-    if (pid != search->processId || Text(windowClass) != "KestowForm" || !(style & WS_MAXIMIZEBOX) ||
-        !IsWindowVisible(hwnd))
-        return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
-HWND FindBrowserForm(DWORD processId)
-{
-    WindowSearch search{processId, nullptr};
-    EnumWindows(&TestForBrowserForm, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 bool HasCacheEntry(const char* url)
 {
     DWORD size = 0;
@@ -104,7 +42,8 @@ TEST(BrowserFormClose, EndsTheProgramWithExitCodeZeroWhicheverWayItComes)
         {"Alt+F4 (the system menu's close)", WM_SYSCOMMAND, SC_CLOSE, 0},
         {"a close message", WM_CLOSE, 0, 0},
     };
-    ProgramCopy copy = CopyProgram();
+    program_copy::ProgramFolderCopy copy =
+        program_copy::CopyProgramFolder(KESTOW_EXE_PATH, "kestow-exit-", "Kestow.exe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         STARTUPINFOA si{sizeof(si)};
@@ -114,7 +53,7 @@ TEST(BrowserFormClose, EndsTheProgramWithExitCodeZeroWhicheverWayItComes)
             CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, copy.folder.c_str(), &si, &pi));
         HWND browser = nullptr;
         for (DWORD start = GetTickCount(); !browser && GetTickCount() - start < 20000; Sleep(50))
-            browser = FindBrowserForm(pi.dwProcessId);
+            browser = program_copy::FindBrowserForm(pi.dwProcessId);
         ASSERT_NE(browser, nullptr);
         Sleep(1000);  // past its start-up and the frame's show animation
         ASSERT_EQ(WaitForSingleObject(pi.hProcess, 0), (DWORD)WAIT_TIMEOUT);

@@ -85,4 +85,66 @@ inline int RunTestsInFolderCopy(int argc, char** argv)
     return (int)exitCode;
 }
 
+struct ProgramFolderCopy {
+    Text folder;
+    Text program;
+};
+
+// The built program and what it expects beside itself (skin, skin pack, plug-ins), copied
+// from the build's program folder into a new folder under the temporary directory, the
+// program under name.
+inline ProgramFolderCopy CopyProgramFolder(const char* builtProgram, const char* folderPrefix, const char* name)
+{
+    ProgramFolderCopy copy;
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    copy.folder =
+        Text(base) + folderPrefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    CreateDirectoryA(copy.folder.c_str(), nullptr);
+    Text exe = HostPath(builtProgram);
+    Text programFolder = exe.substr(0, exe.find_last_of('\\'));
+    for (const char* sub : {"\\Resource", "\\plugins"}) {
+        Text from = programFolder + sub + '\0';
+        Text to = copy.folder + '\0';
+        SHFILEOPSTRUCTA operation{};
+        operation.wFunc = FO_COPY;
+        operation.pFrom = from.c_str();
+        operation.pTo = to.c_str();
+        operation.fFlags = FOF_NO_UI;
+        if (GetFileAttributesA((programFolder + sub).c_str()) != INVALID_FILE_ATTRIBUTES)
+            SHFileOperationA(&operation);
+    }
+    copy.program = copy.folder + "\\" + name;
+    CopyFileA(exe.c_str(), copy.program.c_str(), FALSE);
+    return copy;
+}
+
+struct BrowserFormSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// The browser form: of the process's visible windows of the runtime's form class, the
+// only one with a maximise box.
+inline BOOL CALLBACK TestForBrowserForm(HWND hwnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<BrowserFormSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char windowClass[64] = {};
+    GetClassNameA(hwnd, windowClass, sizeof(windowClass));
+    if (pid != search->processId || Text(windowClass) != "KestowForm" ||
+        !(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX) || !IsWindowVisible(hwnd))
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+inline HWND FindBrowserForm(DWORD processId)
+{
+    BrowserFormSearch search{processId, nullptr};
+    EnumWindows(&TestForBrowserForm, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace program_copy
