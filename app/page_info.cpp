@@ -204,7 +204,11 @@ void BrowserForm_WebView_TitleChanged()
 void BrowserForm_WebView_StatusTextChanged()
 {
     UnitRef view = EventSourceUnit();
-    WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, ReadUnitText(view, UnitProperty::StatusText));
+    Text status = ReadUnitText(view, UnitProperty::StatusText);
+    // A load reports the same text many times over; the see-through label repaints what
+    // lies under it on every write, so the same text is not written again.
+    if (ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption) != status)
+        WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, status);
 }
 
 bool SiteIconDownloadsPending()

@@ -112,7 +112,10 @@ void PlaceTabCloseButton()
     RECT header = {};
     if (!TabHeaderRect(BrowserForm_TabStrip, current, header))
         return;
-    WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, TabCloseButtonLeft(header.right, stripLeft));
+    int left = TabCloseButtonLeft(header.right, stripLeft);
+    // Each title change places it again, mostly where it is already.
+    if (ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left) != left)
+        WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left);
 }
 
 void BrowserForm_TabStrip_CurrentTabChanged()

@@ -561,7 +561,11 @@ void WebView::RunCommand(int command)
 
 void WebView::SetBounds(const RECT& rect)
 {
-    SetChildWindowBounds(host->window.get(), rect);
+    // A new tab's view is given the size it already has; moving it to where it is would
+    // still cost the window server a pass over its windows.
+    RECT now = Bounds();
+    if (!EqualRect(&now, &rect))
+        SetChildWindowBounds(host->window.get(), rect);
 }
 
 RECT WebView::Bounds() const
