@@ -28,7 +28,11 @@ public:
             RegCloseKey(key);
         }
     }
-    ~ManagedWindowsFor() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+    ~ManagedWindowsFor()
+    {
+        RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, key_.substr(0, key_.find_last_of('\\')).c_str());
+    }
 
 private:
     Text key_;
@@ -71,6 +75,14 @@ bool Near(COLORREF a, COLORREF b)
         std::abs(GetBValue(a) - GetBValue(b)) <= 8;
 }
 
+// Polls until holds() or ms have passed: the child paints in its own time.
+template <typename Condition>
+void WaitUntil(Condition holds, DWORD ms = 5000)
+{
+    for (DWORD start = GetTickCount(); !holds() && GetTickCount() - start < ms;)
+        Sleep(50);
+}
+
 class AssembledLook : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -92,7 +104,6 @@ protected:
         for (DWORD start = GetTickCount(); !browser_ && GetTickCount() - start < 20000; Sleep(50))
             browser_ = program_copy::FindBrowserForm(child_.dwProcessId);
         frame_ = browser_ ? GetWindow(browser_, GW_OWNER) : nullptr;
-        Sleep(1500);  // past the frame's show animation
     }
     static void TearDownTestSuite()
     {
@@ -138,6 +149,7 @@ TEST_F(AssembledLook, TheSeparatorIsTheSystemsEtchedRuleOverTheSkin)
 {
     // The 2-pixel group box at (1, 10) of the browser form: its top row in the shadow
     // colour, its bottom row in the highlight colour, all along; the skin above it.
+    WaitUntil([] { return ScreenPixel(browser_, 700, 11) == GetSysColor(COLOR_BTNHIGHLIGHT); });
     for (int x : {20, 300, 700}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(ScreenPixel(browser_, x, 10), GetSysColor(COLOR_BTNSHADOW));
@@ -150,6 +162,7 @@ TEST_F(AssembledLook, TheResizeGripOnTheFrameShowsTheSkinUnderIt)
 {
     // The see-through label at (8, 64), 2 x 50, with no caption: no black stroke, the skin
     // as beside it.
+    WaitUntil([] { return Near(ScreenPixel(frame_, 8, 78), ScreenPixel(frame_, 12, 78)); });
     for (int y : {66, 72, 78}) {
         SCOPED_TRACE(y);
         const COLORREF beside = ScreenPixel(frame_, 12, y);
@@ -166,7 +179,7 @@ TEST_F(AssembledLook, TheBrowserFormShowsAtTheSizeTheFrameGivesIt)
     // as at x 600, and the view the same at row 560 as at row 300, as they do only when
     // the form is shown at that size and not at its stored 848 x 474.
     SetWindowPos(frame_, nullptr, 20, 10, 1001, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(1000);
+    WaitUntil([] { return ScreenPixel(browser_, 960, 560) == ScreenPixel(browser_, 400, 300); });
     RECT rect{};
     GetWindowRect(browser_, &rect);
     ASSERT_EQ(rect.right - rect.left, 1000);
