@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/form_runtime.h"
 #include "platform/html_viewer_unit.h"
+#include "platform/process_startup.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ void SetUpSkinAndToolbar()
     // ordinary window. Fixed size; a press on the background drags it.
     frame.Create(MainFrameHandle, ReadFileBytes(directory + "\\Resource\\skin.png"), std::nullopt,
                  MAIN_FRAME_CAPTION_STYLE, -1, 0, MAIN_FRAME_FRAME_STYLE, 1, 1, 0, 1);
+    // The fade-in mostly sleeps between its frames: the sound driver loads meanwhile,
+    // before the sound library's start below asks for it.
+    StartSoundDriverLoad();
     frame.ShowAnimated(1);
     KeepOwnedFormsAboveFrame();
     frame.SetCloseAnimation(CLOSE_ANIM_WIPE_UP);

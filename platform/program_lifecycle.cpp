@@ -59,6 +59,17 @@ void EndProgram(int exitCode)
 
 void Delay(int ms)
 {
-    if (ms > 0)
-        Sleep(static_cast<DWORD>(ms));
+    if (ms <= 0)
+        return;
+    // The system's sleep wakes late by part of a scheduling tick (under Wine about half a
+    // millisecond on 8 ms, a frame of an animation): it sleeps one millisecond less and
+    // the rest is waited out against the clock, so a delay lasts what it asks for.
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const LONGLONG end = start.QuadPart + frequency.QuadPart * ms / 1000;
+    if (ms > 1)
+        Sleep(static_cast<DWORD>(ms - 1));
+    for (QueryPerformanceCounter(&now); now.QuadPart < end; QueryPerformanceCounter(&now))
+        Sleep(0);
 }

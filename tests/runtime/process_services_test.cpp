@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ui_window.h"
+#include "platform/form_runtime.h"
 #include "platform/process_startup.h"
 #include "platform/resources.h"
 #include "platform/window_class.h"
@@ -65,6 +66,27 @@ TEST(ProcessServices, GdiplusAndOleStartOnce)
     // OLE is up on this thread: a second initialisation only counts.
     EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
     OleUninitialize();
+}
+
+TEST(ProcessServices, DelayLastsWhatItAsksForAndDispatchesNothing)
+{
+    // A message waiting in the thread's queue stays there: the runtime's sleep pumps none.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread has a queue from here on
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int ms : {-5, 0, 1, 8, 25}) {
+        SCOPED_TRACE(ms);
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        Delay(ms);
+        QueryPerformanceCounter(&end);
+        const double elapsed = 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        EXPECT_GE(elapsed, double(ms));
+        EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_NOREMOVE));
+    }
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
 }
 
 LRESULT CALLBACK Echo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
