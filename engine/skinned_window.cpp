@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <commctrl.h>
 
 #include "engine/caption_layout.h"
@@ -11,6 +13,22 @@
 #include "platform/window_text.h"
 
 namespace {
+
+// The objects bound to windows, as the window property "addr_wnd" names them. The window
+// procedure finds its object on every message, and reading a property is a round trip to
+// the window server under Wine (0.1 to 0.3 ms here), so the binding is also kept here.
+std::vector<std::pair<HWND, UiWindow*>>& BoundWindows()
+{
+    static std::vector<std::pair<HWND, UiWindow*>> bound;
+    return bound;
+}
+
+void Unbind(HWND hwnd)
+{
+    auto& bound = BoundWindows();
+    bound.erase(std::remove_if(bound.begin(), bound.end(), [hwnd](const auto& b) { return b.first == hwnd; }),
+                bound.end());
+}
 
 // The record points at the buffers the object owns; a rebuilt buffer has a new graphics.
 void SyncRecord(UiWindow& window, WindowRecord& record)
@@ -28,16 +46,17 @@ void SyncRecord(UiWindow& window, WindowRecord& record)
 
 UiWindow::~UiWindow()
 {
-    if (!IsSkinned())
-        return;
-    const HWND hwnd = Hwnd();
-    if (hwnd && IsWindow(hwnd)) {
-        Destroy(hwnd);
-        return;
+    if (IsSkinned()) {
+        const HWND hwnd = Hwnd();
+        if (hwnd && IsWindow(hwnd))
+            Destroy(hwnd);
+        else if (Record())
+            // The window went without its WM_DESTROY reaching us: drop the record quietly.
+            WindowRegistry.erase(WindowRegistry.begin() + (windowIndex - 1));
     }
-    // The window went without its WM_DESTROY reaching us: drop the record quietly.
-    if (Record())
-        WindowRegistry.erase(WindowRegistry.begin() + (windowIndex - 1));
+    auto& bound = BoundWindows();
+    bound.erase(std::remove_if(bound.begin(), bound.end(), [this](const auto& b) { return b.second == this; }),
+                bound.end());
 }
 
 WindowRecord* UiWindow::Record() const
@@ -54,7 +73,12 @@ HWND UiWindow::Hwnd() const
 
 UiWindow* FindUiWindow(HWND hwnd)
 {
-    return hwnd ? static_cast<UiWindow*>(GetPropA(hwnd, WINDOW_OBJECT_PROPERTY)) : nullptr;
+    if (!hwnd)
+        return nullptr;
+    for (const auto& b : BoundWindows())
+        if (b.first == hwnd)
+            return b.second;
+    return nullptr;
 }
 
 bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORREF> backColorArg,
@@ -62,7 +86,7 @@ bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORRE
                       int elementFade, int fixedSizeArg, int dragFlagsArg, int fadeSkinEdgesArg, RECT nineGridCenterArg)
 {
     // Skinning twice would chain the engine's procedure to itself and leave two records.
-    if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || FindUiWindow(hwnd))
+    if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || GetPropA(hwnd, WINDOW_OBJECT_PROPERTY))
         return false;
     skinPixels.Reset();
     skinImage.LoadFromBytes(skinBytes);
@@ -143,6 +167,8 @@ void UiWindow::Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha
 WNDPROC UiWindow::AttachHwnd(HWND hwnd)
 {
     SetPropA(hwnd, WINDOW_OBJECT_PROPERTY, this);
+    Unbind(hwnd);
+    BoundWindows().emplace_back(hwnd, this);
     if (WindowRecord* record = GetWindowRecord(windowIndex))
         record->owner = this;
     return &UiWindow::WndProc;
@@ -176,6 +202,7 @@ void UiWindow::Destroy(HWND hwnd)
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevWndProc));
     focusCueVisible = 0;
     RemovePropA(hwnd, WINDOW_OBJECT_PROPERTY);
+    Unbind(hwnd);
     accessKeys.clear();
     hoveredIndex = 0;
     focusedIndex = 0;

@@ -462,9 +462,23 @@ TEST(Teardown, DestroyRestoresTheWindowAndReleasesEverything)
     EXPECT_FALSE(w->ui.Redraw());  // no window DC any more
     w->ui.Close();                 // harmless twice
 
+    // Another object can skin it, and the window's messages reach that one; when the
+    // object goes, the window is its own again.
+    {
+        UiWindow other;
+        ASSERT_TRUE(other.Create(w->window.hwnd, ByteSet(), RGB(1, 2, 3), 0));
+        EXPECT_EQ(FindUiWindow(w->window.hwnd), &other);
+        EXPECT_EQ(SendMessageA(w->window.hwnd, UIM_GET_BACK_COLOR, 0, 0), LRESULT(RGB(1, 2, 3)));
+    }
+    EXPECT_EQ(FindUiWindow(w->window.hwnd), nullptr);
+    EXPECT_EQ(GetPropA(w->window.hwnd, "addr_wnd"), nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(w->window.hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&TestWindow::Proc));
+
     // The same object can skin the window again.
     EXPECT_TRUE(w->ui.Create(w->window.hwnd, QuadrantSkin(100, 60)));
+    EXPECT_EQ(FindUiWindow(w->window.hwnd), &w->ui);
     DestroyWindow(w->window.hwnd);
+    EXPECT_EQ(FindUiWindow(w->window.hwnd), nullptr);
     EXPECT_FALSE(w->ui.IsSkinned());
     EXPECT_TRUE(w->window.Received(WM_DESTROY));
 }
