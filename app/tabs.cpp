@@ -130,9 +130,19 @@ void BrowserForm_TabStrip_DoubleClick(int x, int y, int flags)
     // The first tab and the new-tab page stay.
     if (current <= 0 || current >= count - 1 || current >= (int)TabWebViews.size())
         return;
-    // The view that stays is raised first: the closing one then covers nothing, and its
-    // going makes no view underneath repaint (every view underneath would otherwise).
-    RaiseView(TabWebViews[current - 1]);
+    // Taking a view away makes every view under it repaint, however covered. When the
+    // closing view lies right over the one that stays, it is hidden without a redraw and
+    // only the view that stays is painted again; otherwise the view that stays is raised
+    // first, so that the closing one covers nothing when it goes.
+    HWND closing = UnitWindowHandle(TabWebViews[current]);
+    HWND staying = UnitWindowHandle(TabWebViews[current - 1]);
+    if (closing && staying && GetWindow(closing, GW_HWNDNEXT) == staying) {
+        SetWindowPos(closing, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        RedrawWindow(staying, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    } else {
+        RaiseView(TabWebViews[current - 1]);
+    }
     DestroyUnit(TabWebViews[current]);
     TabWebViews.erase(TabWebViews.begin() + current);
     TabDelete(BrowserForm_TabStrip, current);
