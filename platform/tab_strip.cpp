@@ -15,6 +15,7 @@ namespace {
 
 const int HEADER_IMAGE_SIZE = 16;
 const int TOOLTIP_MAX_WIDTH = 600;  // any width turns on multi-line tips (CR LF breaks)
+const int TAB_HEADER_HEIGHT = 30;
 
 HIMAGELIST CreateHeaderImageList()
 {
@@ -240,6 +241,9 @@ std::unique_ptr<TabStrip> TabStrip::Create(HWND parent, const RECT& rect, HFONT 
     if (!s.images)
         return nullptr;
     SendMessageW(s.window.get(), TCM_SETIMAGELIST, 0, (LPARAM)s.images.get());
+    // Headers tall enough to hold the form's tab close button (16 pixels, 12 below the
+    // strip's top), and to end where the pages' views begin.
+    SendMessageW(s.window.get(), TCM_SETITEMSIZE, 0, MAKELPARAM(0, TAB_HEADER_HEIGHT));
     if (font)
         SendMessageW(s.window.get(), WM_SETFONT, (WPARAM)font, FALSE);
 

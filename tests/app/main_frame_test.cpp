@@ -342,6 +342,25 @@ TEST_F(AssembledWindow, TheTabCloseButtonIsSeeThroughAroundItsCross)
     EXPECT_EQ(edge, COLOUR_KEY);
 }
 
+TEST_F(AssembledWindow, TheTabCloseButtonLiesInTheShownTabsHeader)
+{
+    // The button keeps its stored top (26 in the browser form, 16 high) and goes to the
+    // right end of the shown tab's header, which holds it from top to bottom.
+    OpenSecondTab();
+    HWND strip = UnitWindowHandle(BrowserForm_TabStrip);
+    RECT header{};
+    ASSERT_TRUE(SendMessageA(strip, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&header)));
+    MapWindowPoints(strip, nullptr, reinterpret_cast<POINT*>(&header), 2);
+    RECT button = WindowRectOf(BrowserForm_TabCloseButton);
+    RECT form{};
+    GetClientRect(UnitWindowHandle(BrowserForm), &form);
+    MapWindowPoints(UnitWindowHandle(BrowserForm), nullptr, reinterpret_cast<POINT*>(&form), 2);
+    EXPECT_EQ(button.top - form.top, 26);
+    EXPECT_GE(button.top, header.top);
+    EXPECT_LE(button.bottom, header.bottom);
+    EXPECT_GT(button.left, (header.left + header.right) / 2);
+}
+
 TEST_F(AssembledWindow, TheStatusTextHasNoRedFringe)
 {
     // The status line is keyed on RGB(254, 0, 0): text smoothed against that background
