@@ -282,16 +282,22 @@ void FillFadeBand(BackBuffer& target, const RectF& rect, COLORREF colour, bool v
     const int top = std::max(y, 0), bottom = std::min(y + bandHeight, target.Height());
     if (left >= right || top >= bottom)
         return;
+    const uint8_t* table = KeptLevelsTable();
+    std::vector<const uint8_t*> kept(ramp.size());
+    for (size_t i = 0; i < ramp.size(); ++i)
+        kept[i] = KeptLevels(table, ramp[i]);
     target.Flush();
     for (int row = top; row < bottom; ++row) {
         uint32_t* line = target.Row(row);
         if (vertical) {
-            const uint32_t step = ramp[size_t(row - y)];
+            const size_t step = size_t(row - y);
             for (int column = left; column < right; ++column)
-                line[column] = BlendOver(line[column], step);
+                line[column] = BlendOver(kept[step], line[column], ramp[step]);
         } else {
-            for (int column = left; column < right; ++column)
-                line[column] = BlendOver(line[column], ramp[size_t(column - x)]);
+            for (int column = left; column < right; ++column) {
+                const size_t step = size_t(column - x);
+                line[column] = BlendOver(kept[step], line[column], ramp[step]);
+            }
         }
     }
 }

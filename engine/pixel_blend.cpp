@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-const uint8_t* KeptLevels(uint32_t keep)
+const uint8_t* KeptLevelsTable()
 {
     static const std::vector<uint8_t> table = [] {
         std::vector<uint8_t> levels(256 * 256);
@@ -12,7 +12,7 @@ const uint8_t* KeptLevels(uint32_t keep)
                 levels[k * 256 + level] = uint8_t((level * k + 127) / 255);
         return levels;
     }();
-    return &table[size_t(keep) * 256];
+    return table.data();
 }
 
 void PicturePixels::Reset()
@@ -56,6 +56,7 @@ bool PicturePixels::LayOver(BackBuffer& target, int x, int y) const
         return false;
     const int left = std::max(x, 0), right = std::min(x + width_, target.Width());
     const int top = std::max(y, 0), bottom = std::min(y + height_, target.Height());
+    const uint8_t* table = KeptLevelsTable();
     target.Flush();
     for (int row = top; row < bottom; ++row) {
         uint32_t* line = target.Row(row);
@@ -65,7 +66,7 @@ bool PicturePixels::LayOver(BackBuffer& target, int x, int y) const
             if (pixel >> 24 == 255)
                 line[column] = pixel;
             else if (pixel != 0)
-                line[column] = BlendOver(line[column], pixel);
+                line[column] = BlendOver(KeptLevels(table, pixel), line[column], pixel);
         }
     }
     return true;
@@ -76,6 +77,7 @@ bool PicturePixels::ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, in
     if (pixels_.empty() || !target.Row(0) || !target.DrawsPlainly())
         return false;
     const uint32_t fill = BackBuffer::Premultiplied(argb);
+    const uint8_t* table = KeptLevelsTable();
     const int width = target.Width();
     const int left = std::max(x, 0), right = std::max(left, std::min(x + width_, width));
     const int top = std::max(y, 0), bottom = std::min(y + height_, target.Height());
@@ -91,7 +93,9 @@ bool PicturePixels::ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, in
         const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)];
         for (int column = left; column < right; ++column) {
             const uint32_t pixel = source[column - x];
-            line[column] = pixel >> 24 == 255 ? pixel : pixel == 0 ? fill : BlendOver(fill, pixel);
+            line[column] = pixel >> 24 == 255 ? pixel
+                : pixel == 0                  ? fill
+                                              : BlendOver(KeptLevels(table, pixel), fill, pixel);
         }
     }
     return true;

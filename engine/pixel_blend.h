@@ -12,12 +12,18 @@
 
 #include "engine/back_buffer.h"
 
-// target x keep / 255, rounded, for every keep and target level.
-const uint8_t* KeptLevels(uint32_t keep);
+// target x keep / 255, rounded: 256 levels for each keep from 0 to 255, one row per keep.
+// Loops fetch it once and pass it on.
+const uint8_t* KeptLevelsTable();
 
-inline uint32_t BlendOver(uint32_t target, uint32_t source)
+inline const uint8_t* KeptLevels(const uint8_t* table, uint32_t source)
 {
-    const uint8_t* kept = KeptLevels(255 - (source >> 24));
+    return table + size_t(255 - (source >> 24)) * 256;
+}
+
+// source over target, with kept = KeptLevels(table, source).
+inline uint32_t BlendOver(const uint8_t* kept, uint32_t target, uint32_t source)
+{
     return source +
         (uint32_t(kept[target >> 24]) << 24 | uint32_t(kept[(target >> 16) & 0xFF]) << 16 |
          uint32_t(kept[(target >> 8) & 0xFF]) << 8 | kept[target & 0xFF]);
