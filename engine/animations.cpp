@@ -100,8 +100,7 @@ bool HasSse2()
 // A constant-alpha blend between two DIB sections of the same size rectangle, in memory.
 // Under Wine this is several times faster than AlphaBlend, which the 25 frames of a whole
 // window need. False when either DC holds no such DIB or a rectangle leaves it.
-bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha,
-                   bool overTransparent = false)
+bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha)
 {
     DibRows to, from;
     if (!SelectedDib(target, to) || !SelectedDib(source, from) || !Inside(to, x, y, width, height) ||
@@ -113,12 +112,107 @@ bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, 
         uint32_t* out = to.Row(y + row) + x;
         const uint32_t* in = from.Row(sourceY + row) + sourceX;
         if (sse2)
-            BlendRowSse2(out, in, width, uint32_t(alpha), overTransparent);
+            BlendRowSse2(out, in, width, uint32_t(alpha), false);
         else
-            BlendRowPortable(out, in, width, uint32_t(alpha), overTransparent);
+            BlendRowPortable(out, in, width, uint32_t(alpha), false);
     }
     return true;
 }
+
+// The rows of a fade frame: the whole scratch buffer, written from the same rectangle of
+// the picture. Found through GDI on the UI thread; writing them then needs no GDI call,
+// so it may happen on another thread.
+struct FadePixels {
+    DibRows to, from;
+    int width = 0, height = 0;
+};
+
+bool FindFadePixels(BackBuffer& scratch, HDC source, int w, int h, FadePixels& pixels)
+{
+    // The clear leaves every pixel 0 only for a transparent clear colour.
+    if (SCRATCH_CLEAR >> 24 != 0 || scratch.Width() != w || scratch.Height() != h)
+        return false;
+    if (!SelectedDib(scratch.Dc(), pixels.to) || !SelectedDib(source, pixels.from) || !Inside(pixels.to, 0, 0, w, h) ||
+        !Inside(pixels.from, 0, 0, w, h))
+        return false;
+    GdiFlush();
+    HasSse2();
+    pixels.width = w;
+    pixels.height = h;
+    return true;
+}
+
+// The frame covers the whole scratch buffer, and the clear leaves every pixel 0: the
+// clear and the blend over it are one pass that writes the scaled picture, without
+// filling the buffer first or reading it back.
+void WriteFadePixels(const FadePixels& pixels, int alpha)
+{
+    const bool sse2 = HasSse2();
+    for (int row = 0; row < pixels.height; ++row) {
+        uint32_t* out = pixels.to.Row(row);
+        const uint32_t* in = pixels.from.Row(row);
+        if (sse2)
+            BlendRowSse2(out, in, pixels.width, uint32_t(alpha), true);
+        else
+            BlendRowPortable(out, in, pixels.width, uint32_t(alpha), true);
+    }
+}
+
+// Writes the fade's next frame into the scratch buffer on a thread of its own while the
+// UI thread sleeps after presenting the frame before: the sleep lasts what it lasts, the
+// frame is ready when it ends, and the buffer is never written while it is presented.
+class FadeFrameWriter {
+public:
+    FadeFrameWriter() = default;
+    FadeFrameWriter(const FadeFrameWriter&) = delete;
+    FadeFrameWriter& operator=(const FadeFrameWriter&) = delete;
+    ~FadeFrameWriter()
+    {
+        if (thread_) {
+            stop_ = true;
+            SetEvent(work_);
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+        if (work_)
+            CloseHandle(work_);
+        if (done_)
+            CloseHandle(done_);
+    }
+    bool Start(const FadePixels& pixels)
+    {
+        pixels_ = pixels;
+        work_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (work_ && done_)
+            thread_ = CreateThread(nullptr, 0, &FadeFrameWriter::Run, this, 0, nullptr);
+        return thread_ != nullptr;
+    }
+    void Write(int alpha)
+    {
+        alpha_ = alpha;
+        SetEvent(work_);
+    }
+    void Wait() { WaitForSingleObject(done_, INFINITE); }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* writer = static_cast<FadeFrameWriter*>(self);
+        for (;;) {
+            WaitForSingleObject(writer->work_, INFINITE);
+            if (writer->stop_)
+                return 0;
+            WriteFadePixels(writer->pixels_, writer->alpha_);
+            SetEvent(writer->done_);
+        }
+    }
+
+    FadePixels pixels_;
+    HANDLE work_ = nullptr, done_ = nullptr, thread_ = nullptr;
+    int alpha_ = 0;
+    volatile bool stop_ = false;
+};
 
 void ReportBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                  int sourceHeight, int alpha)
@@ -242,11 +336,9 @@ void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int
 
 void ComposeFadeFrame(BackBuffer& scratch, HDC source, int w, int h, int alpha)
 {
-    // The frame covers the whole scratch buffer, and the clear leaves every pixel 0: the
-    // clear and the blend over it are one pass that writes the scaled picture, without
-    // filling the buffer first or reading it back.
-    if (SCRATCH_CLEAR >> 24 == 0 && scratch.Width() == w && scratch.Height() == h &&
-        BlendInMemory(scratch.Dc(), 0, 0, w, h, source, 0, 0, alpha, true)) {
+    FadePixels pixels;
+    if (FindFadePixels(scratch, source, w, h, pixels)) {
+        WriteFadePixels(pixels, alpha);
         ReportBlend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
         return;
     }
@@ -296,13 +388,33 @@ void FadeInWindow(int windowIndex, int animate)
     record = GetWindowRecord(windowIndex);
     const int target = record->alpha == -1 ? 255 : record->alpha;
     const int step = target / ANIMATION_FRAMES;
-    if (animate == 1) {
-        for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
-            DrawFadeFrame(hwnd, scratch, record->composeDc, w, h, step * (i - 1));
+    const HDC source = record->composeDc;
+    FadePixels pixels;
+    FadeFrameWriter writer;
+    if (animate == 1 && FindFadePixels(scratch, source, w, h, pixels) && writer.Start(pixels)) {
+        // Frame i + 1 is written while the sleep after frame i runs; each frame is
+        // presented, and reported to a watcher, on this thread and in order as before.
+        WriteFadePixels(pixels, 0);
+        for (int i = 1; i <= ANIMATION_FRAMES + 1; ++i) {
+            const int alpha = i <= ANIMATION_FRAMES ? step * (i - 1) : FADE_IN_LAST_ALPHA;
+            if (i > 1)
+                writer.Wait();
+            ReportBlend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
+            Present(hwnd, scratch.Dc(), w, h);
+            if (i > ANIMATION_FRAMES)
+                break;
+            writer.Write(i < ANIMATION_FRAMES ? step * i : FADE_IN_LAST_ALPHA);
             FrameSleep(ANIMATION_FRAME_SLEEP_MS);
         }
+    } else {
+        if (animate == 1) {
+            for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
+                DrawFadeFrame(hwnd, scratch, source, w, h, step * (i - 1));
+                FrameSleep(ANIMATION_FRAME_SLEEP_MS);
+            }
+        }
+        DrawFadeFrame(hwnd, scratch, source, w, h, FADE_IN_LAST_ALPHA);
     }
-    DrawFadeFrame(hwnd, scratch, record->composeDc, w, h, FADE_IN_LAST_ALPHA);
     scratch.Release();
     owner->inputLock = 0;
 }

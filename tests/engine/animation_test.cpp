@@ -199,6 +199,25 @@ TEST(ShowAnimation, OrdinaryWindowFadesInOverTwentyFiveFramesAndStaysOrdinary)
     EXPECT_PIXEL_NEAR(s.ui.composeBuffer.PixelAt(120, 115), 0xF0E0D0);
 }
 
+TEST(ShowAnimation, EveryFadeInFrameShowsThePictureAtItsOwnAlpha)
+{
+    // What each present hands over, read at the moment it is presented: the composed
+    // picture with each channel, alpha included, scaled by that frame's alpha.
+    Skinned s;
+    const uint32_t composed = s.ui.composeBuffer.PixelAt(60, 60);
+    EXPECT_PIXEL_NEAR(composed, QUAD_TL);
+    Recorder recorder(s.ui);
+    s.ui.ShowAnimated(1);
+    const std::vector<int> alphas = Then(Then({1}, Steps(0, 10, 25)), {254});
+    ASSERT_EQ(recorder.frames.size(), alphas.size());
+    for (size_t i = 0; i < alphas.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t p = recorder.frames[i].sample;
+        for (int shift : {24, 16, 8, 0})
+            EXPECT_NEAR(Channel(p, shift), Channel(composed, shift) * alphas[i] / 255, 1) << Hex(p);
+    }
+}
+
 TEST(ShowAnimation, WithoutAnimationShowsTheLastFrameAtOnce)
 {
     Skinned s;
