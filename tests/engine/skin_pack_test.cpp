@@ -89,6 +89,30 @@ TEST(ByteSets, RightSplitTextAndDigest)
     EXPECT_EQ(Md5Hex({}), MD5_EMPTY);
     EXPECT_EQ(Md5Hex(B("abc")), MD5_ABC);
     EXPECT_EQ(Md5Hex(B("The quick brown fox jumps over the lazy dog")), MD5_FOX);
+    // Lengths around the 56 bytes where the length no longer fits the last block, whole
+    // blocks, and a long input; the digests are the published and independently computed
+    // ones.
+    struct DigestCase {
+        ByteSet data;
+        const char* digest;
+    };
+    ByteSet pattern;
+    for (int i = 0; i < 100000; ++i)
+        pattern.push_back(static_cast<unsigned char>(i * 7 % 251));
+    const DigestCase digests[] = {
+        {ByteSet(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {B("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"), "8215ef0796a20bcaaae116d3876c664a"},
+        {B("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"), "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {ByteSet(63, 'a'), "b06521f39153d618550606be297466d5"},
+        {ByteSet(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {B("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {pattern, "c260642229888763c0fa2a4843f50a36"},
+    };
+    for (const DigestCase& c : digests) {
+        SCOPED_TRACE(c.data.size());
+        EXPECT_EQ(Md5Hex(c.data), c.digest);
+    }
 }
 
 // ---- Unpack -------------------------------------------------------------------------
