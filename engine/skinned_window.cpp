@@ -10,24 +10,17 @@
 #include "engine/repaint.h"
 #include "engine/ui_window.h"
 #include "engine/window_registry.h"
+#include "platform/window_bindings.h"
 #include "platform/window_text.h"
 
 namespace {
 
-// The objects bound to windows, as the window property "addr_wnd" names them. The window
-// procedure finds its object on every message, and reading a property is a round trip to
-// the window server under Wine (0.1 to 0.3 ms here), so the binding is also kept here.
-std::vector<std::pair<HWND, UiWindow*>>& BoundWindows()
+// The objects bound to windows, as the window property "addr_wnd" names them, kept in
+// memory as well: the window procedure finds its object on every message.
+WindowBindings<UiWindow>& BoundWindows()
 {
-    static std::vector<std::pair<HWND, UiWindow*>> bound;
+    static WindowBindings<UiWindow> bound;
     return bound;
-}
-
-void Unbind(HWND hwnd)
-{
-    auto& bound = BoundWindows();
-    bound.erase(std::remove_if(bound.begin(), bound.end(), [hwnd](const auto& b) { return b.first == hwnd; }),
-                bound.end());
 }
 
 // The record points at the buffers the object owns; a rebuilt buffer has a new graphics.
@@ -54,9 +47,7 @@ UiWindow::~UiWindow()
             // The window went without its WM_DESTROY reaching us: drop the record quietly.
             WindowRegistry.erase(WindowRegistry.begin() + (windowIndex - 1));
     }
-    auto& bound = BoundWindows();
-    bound.erase(std::remove_if(bound.begin(), bound.end(), [this](const auto& b) { return b.second == this; }),
-                bound.end());
+    BoundWindows().UnbindObject(this);
 }
 
 WindowRecord* UiWindow::Record() const
@@ -73,12 +64,7 @@ HWND UiWindow::Hwnd() const
 
 UiWindow* FindUiWindow(HWND hwnd)
 {
-    if (!hwnd)
-        return nullptr;
-    for (const auto& b : BoundWindows())
-        if (b.first == hwnd)
-            return b.second;
-    return nullptr;
+    return hwnd ? BoundWindows().Find(hwnd) : nullptr;
 }
 
 bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORREF> backColorArg,
@@ -167,8 +153,7 @@ void UiWindow::Initialise(HWND hwnd, int stretchSkin, int elementFade, int alpha
 WNDPROC UiWindow::AttachHwnd(HWND hwnd)
 {
     SetPropA(hwnd, WINDOW_OBJECT_PROPERTY, this);
-    Unbind(hwnd);
-    BoundWindows().emplace_back(hwnd, this);
+    BoundWindows().Bind(hwnd, this);
     if (WindowRecord* record = GetWindowRecord(windowIndex))
         record->owner = this;
     return &UiWindow::WndProc;
@@ -202,7 +187,7 @@ void UiWindow::Destroy(HWND hwnd)
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevWndProc));
     focusCueVisible = 0;
     RemovePropA(hwnd, WINDOW_OBJECT_PROPERTY);
-    Unbind(hwnd);
+    BoundWindows().Unbind(hwnd);
     accessKeys.clear();
     hoveredIndex = 0;
     focusedIndex = 0;

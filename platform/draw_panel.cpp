@@ -11,7 +11,7 @@ namespace {
 
 LRESULT HandlePanelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* unit = static_cast<Unit*>(GetPropA(hwnd, UNIT_PROPERTY));
+    Unit* unit = UnitWindows().Find(hwnd);
     if (unit && unit->form) {
         LRESULT result = 0;
         if (message != WM_TIMER && HandleUnitMessage(*unit->form, hwnd, message, wParam, lParam, result))
@@ -24,6 +24,7 @@ LRESULT HandlePanelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         if (message == WM_NCDESTROY) {
             RemovePropA(hwnd, UNIT_PROPERTY);
+            UnitWindows().Unbind(hwnd);
             if (unit->window == hwnd)
                 unit->window = nullptr;
         }

@@ -14,6 +14,7 @@
 #include "platform/forms_data.h"
 #include "platform/tab_strip.h"
 #include "platform/web_view.h"
+#include "platform/window_bindings.h"
 
 namespace runtime {
 
@@ -116,6 +117,10 @@ UniqueIcon DecodeIcon(const ByteSet& bytes, int size);
 // container_messages.cpp and unit_properties.cpp: the units of a form.
 void CreateUnits(Form& form);
 void DestroyUnitWindows(Form& form);
+// The unit of each unit window the runtime handles messages for (subclassed controls and
+// draw panels), found on every message; BindUnitWindow also sets the window's property.
+WindowBindings<Unit>& UnitWindows();
+void BindUnitWindow(Unit& unit);
 // Routes the unit's control window through the runtime's procedure.
 void SubclassUnit(Unit& unit);
 bool RegisterPanelClass();

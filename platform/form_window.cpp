@@ -1,11 +1,11 @@
 // The form's window: its class, its procedure (background, dragging, the window events,
 // close and unload), and the unload that waits for running handlers.
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/exception_barrier.h"
 #include "platform/runtime_state.h"
+#include "platform/window_bindings.h"
 #include "platform/window_class.h"
 
 namespace runtime {
@@ -47,18 +47,11 @@ void ShowFormsWaitingFor(HWND owner)
 const char* const FORM_CLASS_NAME = "KestowForm";
 const char* const FORM_PROPERTY = "kestow_form";
 
-// The form of each form window, read on every message it gets; kept here as well as in
-// the window's property, whose every read is a round trip to the window server under Wine.
-std::unordered_map<HWND, Form*>& FormWindows()
+// The form of each form window, read on every message it gets.
+WindowBindings<Form>& FormWindows()
 {
-    static std::unordered_map<HWND, Form*> forms;
+    static WindowBindings<Form> forms;
     return forms;
-}
-
-Form* FormOfFormWindow(HWND hwnd)
-{
-    auto found = FormWindows().find(hwnd);
-    return found == FormWindows().end() ? nullptr : found->second;
 }
 const UINT WM_KESTOW_UNLOAD = WM_APP + 0x4B0;
 
@@ -69,9 +62,9 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* form = static_cast<Form*>(create->lpCreateParams);
         form->window = hwnd;
         SetPropA(hwnd, FORM_PROPERTY, form);
-        FormWindows()[hwnd] = form;
+        FormWindows().Bind(hwnd, form);
     }
-    Form* form = FormOfFormWindow(hwnd);
+    Form* form = FormWindows().Find(hwnd);
     if (!form)
         return DefWindowProcA(hwnd, message, wParam, lParam);
 
@@ -152,7 +145,7 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_NCDESTROY: {
         RemovePropA(hwnd, FORM_PROPERTY);
-        FormWindows().erase(hwnd);
+        FormWindows().Unbind(hwnd);
         auto& loaded = State().loaded;
         for (auto it = loaded.begin(); it != loaded.end(); ++it) {
             if (it->get() == form) {
@@ -217,7 +210,7 @@ Form* FormOfWindow(HWND hwnd)
     if (!hwnd)
         return nullptr;
     HWND root = GetAncestor(hwnd, GA_ROOT);
-    return root ? FormOfFormWindow(root) : nullptr;
+    return root ? FormWindows().Find(root) : nullptr;
 }
 
 }  // namespace runtime

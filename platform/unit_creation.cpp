@@ -123,7 +123,7 @@ void CreateUnit(Form& form, const UnitData& data)
     if (!unit.window)
         return;
     if (data.kind == UnitKind::DrawPanel) {
-        SetPropA(unit.window, UNIT_PROPERTY, &unit);
+        BindUnitWindow(unit);
     } else {
         SendMessageA(unit.window, WM_SETFONT, reinterpret_cast<WPARAM>(UnitFont(unit)), FALSE);
         SubclassUnit(unit);

@@ -4,27 +4,21 @@
 #include "platform/form_internal.h"
 #include "platform/shell_open.h"
 
-#include <unordered_map>
-
 namespace runtime {
 
-namespace {
-
-// The unit of each subclassed window, read on every message it gets. Kept here rather
-// than read back from the window's property, which is a round trip to the window server
-// under Wine and would make every message to a control cost one.
-std::unordered_map<HWND, Unit*>& SubclassedUnits()
+WindowBindings<Unit>& UnitWindows()
 {
-    static std::unordered_map<HWND, Unit*> units;
+    static WindowBindings<Unit> units;
     return units;
 }
 
-Unit* SubclassedUnit(HWND hwnd)
+void BindUnitWindow(Unit& unit)
 {
-    auto& units = SubclassedUnits();
-    auto found = units.find(hwnd);
-    return found == units.end() ? nullptr : found->second;
+    SetPropA(unit.window, UNIT_PROPERTY, &unit);
+    UnitWindows().Bind(unit.window, &unit);
 }
+
+namespace {
 
 int Modifiers()
 {
@@ -46,7 +40,7 @@ EventArgs MouseArgs(WPARAM wParam, LPARAM lParam)
 
 LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Unit* unit = SubclassedUnit(hwnd);
+    Unit* unit = UnitWindows().Find(hwnd);
     if (!unit)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     WNDPROC base = unit->baseProc;
@@ -56,7 +50,7 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         if (unit->kind == UnitKind::HyperLinker) {
             // The application's handler first; then the link does what links do.
             RaiseUnitEvent(*unit, UNIT_EVENT_LEFT_DOWN, MouseArgs(wParam, lParam));
-            if (IsWindow(hwnd) && SubclassedUnit(hwnd) == unit) {
+            if (IsWindow(hwnd) && UnitWindows().Find(hwnd) == unit) {
                 OpenUrlInShell(unit->data->target);
                 unit->linkVisited = true;
                 InvalidateRect(hwnd, nullptr, FALSE);
@@ -93,7 +87,7 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         break;
     case WM_NCDESTROY: {
         RemovePropA(hwnd, UNIT_PROPERTY);
-        SubclassedUnits().erase(hwnd);
+        UnitWindows().Unbind(hwnd);
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
         if (unit->window == hwnd)
             unit->window = nullptr;
@@ -144,8 +138,7 @@ LRESULT CALLBACK UnitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 void SubclassUnit(Unit& unit)
 {
-    SetPropA(unit.window, UNIT_PROPERTY, &unit);
-    SubclassedUnits()[unit.window] = &unit;
+    BindUnitWindow(unit);
     unit.baseProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(unit.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UnitWindowProc)));
 }
