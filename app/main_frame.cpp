@@ -11,6 +11,7 @@
 #include "platform/form_runtime.h"
 #include "platform/html_viewer_unit.h"
 #include "platform/process_startup.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -124,15 +125,9 @@ ToolbarButtonPlace ToolbarButtonPlaceFor(int element, int frameWidth)
 
 ByteSet ToolbarImageBytes(int resourceId)
 {
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (!found)
-        return {};
-    HGLOBAL loaded = LoadResource(module, found);
-    const auto* bytes = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
-    if (!bytes)
-        return {};
-    return ByteSet(bytes, bytes + SizeofResource(module, found));
+    ByteSet bytes;
+    ReadDataResource(MAKEINTRESOURCEA(resourceId), bytes);
+    return bytes;
 }
 
 void SetUpSkinAndToolbar()

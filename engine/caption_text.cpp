@@ -91,8 +91,7 @@ void UiWindow::DrawCaptionText(const Text& text, bool restoreBackground, bool pr
     // The glow reaches two pixels left of and above the rectangle and a row below it. The
     // restore takes that in too: otherwise every new title lays its glow over the last
     // one's there, and the strip left of the title grows lighter with each title.
-    const RectF restored =
-        MakeRectF(double(rect.x) - 2, double(rect.y) - 2, double(rect.width) + 2, double(rect.height) + 3);
+    const RectF restored = GlowGeometryFor(rect).stretched;
     if (restoreBackground)
         BitBlt(record->composeDc, int(restored.x), int(restored.y), int(restored.width), int(restored.height),
                record->backgroundDc, int(restored.x), int(restored.y), SRCCOPY);

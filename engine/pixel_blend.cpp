@@ -50,28 +50,6 @@ bool PicturePixels::Read(GpImage* image)
     return true;
 }
 
-bool PicturePixels::LayOver(BackBuffer& target, int x, int y) const
-{
-    if (pixels_.empty() || !target.Row(0) || !target.DrawsPlainly())
-        return false;
-    const int left = std::max(x, 0), right = std::min(x + width_, target.Width());
-    const int top = std::max(y, 0), bottom = std::min(y + height_, target.Height());
-    const uint8_t* table = KeptLevelsTable();
-    target.Flush();
-    for (int row = top; row < bottom; ++row) {
-        uint32_t* line = target.Row(row);
-        const uint32_t* source = &pixels_[size_t(row - y) * size_t(width_)];
-        for (int column = left; column < right; ++column) {
-            const uint32_t pixel = source[column - x];
-            if (pixel >> 24 == 255)
-                line[column] = pixel;
-            else if (pixel != 0)
-                line[column] = BlendOver(KeptLevels(table, pixel), line[column], pixel);
-        }
-    }
-    return true;
-}
-
 bool PicturePixels::ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, int y) const
 {
     if (pixels_.empty() || !target.Row(0) || !target.DrawsPlainly())

@@ -38,12 +38,10 @@ public:
     void Reset();
     // True while the pixels read are those of image.
     bool Holds(Gdiplus::GpImage* image) const { return image && image == source_; }
-    // Lays the picture with its top-left corner at (x, y) over target, clipped to the
-    // buffer, as GDI+ draws it at its natural size through the buffer's DC. False, doing
+    // Clears target to argb (as BackBuffer::Clear does) and lays the picture with its
+    // top-left corner at (x, y) over it, clipped to the buffer, as GDI+ draws it at its
+    // natural size through the buffer's DC: one pass over the buffer's memory. False, doing
     // nothing, without pixels or while the buffer's DC is clipped or its origin moved.
-    bool LayOver(BackBuffer& target, int x, int y) const;
-    // The same over target cleared to argb first (BackBuffer::Clear), in one pass over its
-    // memory; false, doing nothing, where LayOver would do nothing.
     bool ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, int y) const;
 
 private:

@@ -1,4 +1,4 @@
-// One owner per handle kind: every GDI, GDI+, USER, kernel, registry, WinINet, CryptoAPI and COM object
+// One owner per handle kind: every GDI, GDI+, USER, kernel, registry, WinINet and COM object
 // the program makes is held by exactly one of these and released when the owner goes. A raw
 // handle is a borrowed one. This is the lowest layer: the engine and the application include
 // it, it includes nothing of theirs.
@@ -8,7 +8,6 @@
 
 #include <commctrl.h>
 #include <oleauto.h>
-#include <wincrypt.h>
 #include <wininet.h>
 
 #include <string>
@@ -19,10 +18,6 @@ template <typename T>
 void ReleaseCom(T* object)
 {
     object->Release();
-}
-inline void ReleaseCryptProvider(HCRYPTPROV provider)
-{
-    CryptReleaseContext(provider, 0);
 }
 }  // namespace handles_detail
 
@@ -123,8 +118,6 @@ inline UniqueBstr MakeBstr(const std::wstring& text)
     return UniqueBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
 }
 using UniqueModule = UniqueHandle<HMODULE, FreeLibrary>;
-using UniqueCryptProvider = UniqueHandle<HCRYPTPROV, handles_detail::ReleaseCryptProvider>;
-using UniqueCryptHash = UniqueHandle<HCRYPTHASH, CryptDestroyHash>;
 
 // GetDC's device context, given back with ReleaseDC to the window it came from.
 class WindowDc {
