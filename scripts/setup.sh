@@ -9,7 +9,8 @@ build=${1:-"$root/build"}
 mkdir -p "$build"
 
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth googletest
-          fonts-arphic-uming fonts-wqy-zenhei locales dpkg-dev xdotool imagemagick python3)
+          fonts-arphic-uming fonts-wqy-zenhei locales dpkg-dev xdotool imagemagick python3
+          openbox x11-utils)
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
