@@ -129,6 +129,10 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE: {
+        // Other forms read and write the units of a form that must stay: however the
+        // request comes, it stays loaded.
+        if (!form->data->closable)
+            return 0;
         EventResult answer = RaiseEvent(*form, 0, WINDOW_EVENT_MAY_CLOSE);
         if (answer && *answer == 0)
             return 0;

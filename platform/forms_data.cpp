@@ -373,6 +373,8 @@ private:
             return Word1(t, form.background);
         if (key == "esc-closes")
             return YesNo1(t, form.escCloses);
+        if (key == "closable")
+            return YesNo1(t, form.closable);
         if (key == "min-max-boxes")
             return YesNo1(t, form.minMaxBoxes);
         if (key == "drag-anywhere")

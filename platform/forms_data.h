@@ -94,6 +94,9 @@ struct FormData {
     std::optional<COLORREF> backColour;  // none: the system's button face
     std::string icon, background;
     bool escCloses = false, minMaxBoxes = false, dragAnywhere = false, titleAlwaysActive = false;
+    // False: a close request (close message, system menu, Alt+F4, the window manager's
+    // close box) is refused; only the program's own unload or its owner's end takes it.
+    bool closable = true;
     Text className;
     std::vector<EventBinding> bindings;
     std::vector<UnitData> units;
