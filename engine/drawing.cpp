@@ -5,6 +5,7 @@
 #include "engine/pixel_blend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -42,47 +43,93 @@ UniqueBrush CreateSolidBrushArgb(Argb argb)
 namespace {
 
 constexpr double LARGE_OUTLINE_AREA = 128 * 128;
+constexpr double PI = 3.14159265358979323846;
 
 void Line(GpGraphics* graphics, GpPen* pen, double x1, double y1, double x2, double y2)
 {
     GdipDrawLine(graphics, pen, float(x1), float(y1), float(x2), float(y2));
 }
 
+// Pixel centres lie on whole coordinates, so pixel edges lie halfway between them. Pieces
+// of an outline meet on a pixel edge: where they met on a pixel's centre, that pixel
+// belonged to both and was blended twice.
+double PixelEdgeAfter(double v)
+{
+    return std::floor(v + 0.5) + 0.5;
+}
+
+double PixelEdgeBefore(double v)
+{
+    return std::floor(v + 0.5) - 0.5;
+}
+
 // Outlines go on in their straight and curved pieces: GDI+ strokes a closed figure by
 // filling its whole bounding box, which for an outline around a window costs ten times as
-// much as the pieces of the same figure.
+// much as the pieces of the same figure. The pieces tile the stroke of the closed figure,
+// so every pixel of the outline is blended once.
 void Outline(GpGraphics* graphics, const RectF& rect, Argb colour, float width, bool dashed)
 {
     UniquePen pen = CreatePenArgb(colour, width);
     const double x = rect.x, y = rect.y, right = double(rect.x) + rect.width - 1,
-                 bottom = double(rect.y) + rect.height - 1;
-    if (dashed || double(rect.width) * rect.height <= LARGE_OUTLINE_AREA) {
-        // A dashed outline stays one figure so that its dashes run round the corners, and a
-        // small one is cheaper that way.
+                 bottom = double(rect.y) + rect.height - 1, half = width / 2.0;
+    // A dashed outline stays one figure so that its dashes run round the corners, a small
+    // one is cheaper that way, and one too narrow for its pen has no pieces that do not overlap.
+    if (dashed || double(rect.width) * rect.height <= LARGE_OUTLINE_AREA || right - x <= width ||
+        bottom - y <= width) {
         if (dashed)
             GdipSetPenDashStyle(pen.get(), DashStyleDash);
         GdipDrawRectangle(graphics, pen.get(), float(x), float(y), float(right - x), float(bottom - y));
         return;
     }
-    Line(graphics, pen.get(), x, y, right, y);
-    Line(graphics, pen.get(), right, y, right, bottom);
-    Line(graphics, pen.get(), right, bottom, x, bottom);
-    Line(graphics, pen.get(), x, bottom, x, y);
+    // The top and bottom lines take the corners as the closed figure's mitred joins do;
+    // the sides run between them.
+    Line(graphics, pen.get(), x - half, y, right + half, y);
+    Line(graphics, pen.get(), right, y + half, right, bottom - half);
+    Line(graphics, pen.get(), right + half, bottom, x - half, bottom);
+    Line(graphics, pen.get(), x, bottom - half, x, y + half);
 }
 
-// The figure of CreateRoundRectPath: four arcs joined by four lines.
-void OutlineRoundRect(GpGraphics* graphics, GpPen* pen, const RectF& rect, float diameter)
+// One corner of CreateRoundRectPath's figure as an open figure of its own: from the pixel
+// edge on the straight before the arc, round the arc, to the pixel edge on the straight after it.
+void OutlineCorner(GpGraphics* graphics, GpPen* pen, double fromX, double fromY, double boxX, double boxY,
+                   float diameter, float startAngle, double toX, double toY)
 {
-    const double x = rect.x, y = rect.y, w = rect.width, h = rect.height, d = diameter, r = diameter / 2;
-    const float fd = diameter;
-    GdipDrawArc(graphics, pen, float(x), float(y), fd, fd, 180, 90);
-    Line(graphics, pen, x + r, y, x + w - r - 1, y);
-    GdipDrawArc(graphics, pen, float(x + w - d - 1), float(y), fd, fd, 270, 90);
-    Line(graphics, pen, x + w - 1, y + r, x + w - 1, y + h - r - 1);
-    GdipDrawArc(graphics, pen, float(x + w - d - 1), float(y + h - d - 1), fd, fd, 0, 90);
-    Line(graphics, pen, x + w - r - 1, y + h - 1, x + r, y + h - 1);
-    GdipDrawArc(graphics, pen, float(x), float(y + h - d - 1), fd, fd, 90, 90);
-    Line(graphics, pen, x, y + h - r - 1, x, y + r);
+    UniquePath path;
+    if (GdipCreatePath(FillModeAlternate, path.put()) != Ok)
+        return;
+    const double r = diameter / 2.0, start = startAngle * PI / 180, end = (startAngle + 90) * PI / 180;
+    GdipAddPathLine(path.get(), float(fromX), float(fromY), float(boxX + r + r * std::cos(start)),
+                    float(boxY + r + r * std::sin(start)));
+    GdipAddPathArc(path.get(), float(boxX), float(boxY), diameter, diameter, startAngle, 90);
+    GdipAddPathLine(path.get(), float(boxX + r + r * std::cos(end)), float(boxY + r + r * std::sin(end)), float(toX),
+                    float(toY));
+    GdipDrawPath(graphics, pen, path.get());
+}
+
+// The figure of CreateRoundRectPath: four arcs joined by four lines, each arc going on with
+// the ends of its two lines up to the first pixel edge, the lines with the rest. False when
+// the lines are too short to leave anything between the corners.
+bool OutlineRoundRect(GpGraphics* graphics, GpPen* pen, const RectF& rect, float diameter)
+{
+    const double x = rect.x, y = rect.y, right = double(rect.x) + rect.width - 1,
+                 bottom = double(rect.y) + rect.height - 1, d = diameter, r = diameter / 2.0;
+    const double left1 = PixelEdgeAfter(x + r), right1 = PixelEdgeBefore(right - r);
+    const double top1 = PixelEdgeAfter(y + r), bottom1 = PixelEdgeBefore(bottom - r);
+    if (left1 > right1 || top1 > bottom1)
+        return false;
+    OutlineCorner(graphics, pen, x, top1, x, y, diameter, 180, left1, y);
+    if (left1 < right1)
+        Line(graphics, pen, left1, y, right1, y);
+    OutlineCorner(graphics, pen, right1, y, right - d, y, diameter, 270, right, top1);
+    if (top1 < bottom1)
+        Line(graphics, pen, right, top1, right, bottom1);
+    OutlineCorner(graphics, pen, right, bottom1, right - d, bottom - d, diameter, 0, right1, bottom);
+    if (left1 < right1)
+        Line(graphics, pen, right1, bottom, left1, bottom);
+    OutlineCorner(graphics, pen, left1, bottom, x, bottom - d, diameter, 90, x, bottom1);
+    if (top1 < bottom1)
+        Line(graphics, pen, x, bottom1, x, top1);
+    return true;
 }
 
 }  // namespace
@@ -161,10 +208,10 @@ void DrawRoundRect(GpGraphics* graphics, const RectF& rect, float diameter, std:
     }
     if (outline) {
         UniquePen pen = CreatePenArgb(*outline, outlineWidth);
-        // Small figures are cheaper as one path than as eight pieces.
-        if (double(rect.width) * rect.height > LARGE_OUTLINE_AREA) {
-            OutlineRoundRect(graphics, pen.get(), rect, diameter);
-        } else {
+        // Small figures are cheaper as one path than as eight pieces; a thicker pen is
+        // widened past the ends of the pieces at their joins, so it strokes the whole figure.
+        if (double(rect.width) * rect.height <= LARGE_OUTLINE_AREA || outlineWidth > 1.0f ||
+            !OutlineRoundRect(graphics, pen.get(), rect, diameter)) {
             UniquePath path = CreateRoundRectPath(rect, diameter);
             GdipDrawPath(graphics, pen.get(), path.get());
         }

@@ -173,6 +173,51 @@ TEST(FullRedraw, NaturalSkinSitsAtTheMarginOverTheBackColour)
     EXPECT_EQ(box.bottom, 295);
 }
 
+// One blend of argb over the premultiplied background pixel, channel by channel.
+int BlendedOnce(uint32_t argb, uint32_t background, int shift)
+{
+    const double alpha = argb >> 24;
+    return int(engine_test::Channel(argb, shift) * alpha / 255 +
+               engine_test::Channel(background, shift) * (255 - alpha) / 255 + 0.5);
+}
+
+TEST(FullRedraw, TheFrameIsBlendedOnceWhereItsPiecesJoin)
+{
+    struct Line {
+        RectF rect;
+        int radius;
+        uint32_t argb;
+    };
+    struct Case {
+        const char* what;
+        int frameStyle;
+        Line outer, inner;
+    };
+    // A 400 x 300 window: the outer line round (5, 5, 390, 290), the inner one pixel inside.
+    const Case cases[] = {
+        {"square", FRAME_SQUARE, {{5, 5, 390, 290}, 0, 0x6E000000}, {{6, 6, 388, 288}, 0, 0x46FFFFFF}},
+        {"rounded", 5, {{5, 5, 390, 290}, 3, 0x78000000}, {{6, 6, 388, 288}, 2, 0x46FFFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Skinned w(400, 300, QuadrantSkin(200, 100), 0, -1, 0, c.frameStyle);
+        ASSERT_TRUE(w.created);
+        for (const Line& line : {c.outer, c.inner}) {
+            const int x = int(line.rect.x), y = int(line.rect.y), right = x + int(line.rect.width) - 1,
+                      bottom = y + int(line.rect.height) - 1, r = line.radius;
+            const int points[][2] = {{x + r, y},      {right - r, y},  {right, y + r}, {right, bottom - r},
+                                     {right - r, bottom}, {x + r, bottom}, {x, bottom - r}, {x, y + r}};
+            for (const auto& p : points) {
+                SCOPED_TRACE(std::to_string(p[0]) + "," + std::to_string(p[1]));
+                const uint32_t background = w.Background(p[0], p[1]), pixel = w.Compose(p[0], p[1]);
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR(engine_test::Channel(pixel, shift), BlendedOnce(line.argb, background, shift), 1)
+                        << engine_test::Hex(pixel) << " over " << engine_test::Hex(background);
+            }
+        }
+    }
+}
+
 TEST(FullRedraw, FadeBandsMeltTheSkinIntoTheBackColour)
 {
     Skinned w(400, 300, QuadrantSkin(200, 100), 0, -1, 0, FRAME_SQUARE, 1);
