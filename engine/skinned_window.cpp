@@ -67,6 +67,25 @@ UiWindow* FindUiWindow(HWND hwnd)
     return hwnd ? BoundWindows().Find(hwnd) : nullptr;
 }
 
+POINT BackColourSamplePoint(int width, int height)
+{
+    return POINT{width * 85 / 100, height * 85 / 100};
+}
+
+void UiWindow::LoadSkin(const ByteSet& bytes)
+{
+    skinPixels.Reset();
+    skinImage.LoadFromBytes(bytes);
+    SampleSkinBackColour();
+    skinImage.ConvertToPremultiplied();
+}
+
+void UiWindow::SampleSkinBackColour()
+{
+    const POINT sample = BackColourSamplePoint(skinImage.Width(), skinImage.Height());
+    skinBackColour = ArgbToColorRef(skinImage.GetPixel(sample.x, sample.y));
+}
+
 bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORREF> backColorArg,
                       std::optional<int> captionStyleArg, int alpha, int stretchSkin, int frameStyleArg,
                       int elementFade, int fixedSizeArg, int dragFlagsArg, int fadeSkinEdgesArg, RECT nineGridCenterArg)
@@ -74,13 +93,8 @@ bool UiWindow::Create(HWND hwnd, const ByteSet& skinBytes, std::optional<COLORRE
     // Skinning twice would chain the engine's procedure to itself and leave two records.
     if (!hwnd || !IsWindow(hwnd) || IsSkinned() || FindWindowIndex(hwnd) != 0 || GetPropA(hwnd, WINDOW_OBJECT_PROPERTY))
         return false;
-    skinPixels.Reset();
-    skinImage.LoadFromBytes(skinBytes);
-    skinImage.ConvertToPremultiplied();
-
-    COLORREF colour = backColorArg.value_or(0);
-    if (!backColorArg)
-        colour = ArgbToColorRef(skinImage.GetPixel(int(skinImage.Width() * 0.85), int(skinImage.Height() * 0.85)));
+    LoadSkin(skinBytes);
+    const COLORREF colour = backColorArg.value_or(skinBackColour);
     int style = captionStyleArg.value_or(0);
     if (!captionStyleArg || style != 0) {
         AddWindowStyle(hwnd, WS_SYSMENU);

@@ -184,6 +184,9 @@ public:
     int captionStyle = 0;
     UiImage skinImage;
     PicturePixels skinPixels;  // the skin's pixels, read for drawing it at natural size
+    // The skin's colour at its back-colour sample point, read as the skin stores it: once
+    // the skin is premultiplied, a see-through pixel has lost its colour.
+    COLORREF skinBackColour = 0;
     TextLayer captionLayer;    // the caption's text and glow, kept until they change
     UiImage captionIcon;       // the window icon as a picture, kept while the icon stays
     HICON captionIconSource = nullptr;
@@ -230,7 +233,15 @@ private:
     void OpenSystemMenu(HWND hwnd, LPARAM lParam);
     void OnLeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam);
     void OnFadeInTick(HWND hwnd);
+    // Loads the skin, samples its back colour and premultiplies it for drawing.
+    void LoadSkin(const ByteSet& bytes);
+    void SampleSkinBackColour();
 };
+
+// Where a skin of width x height gives the default back colour: 85 % of each side,
+// truncated toward zero. Counted in whole numbers, since 0.85 has no exact binary form and
+// W * 0.85 falls just short of a whole result (748 for 880) in wider float registers.
+POINT BackColourSamplePoint(int width, int height);
 
 // The window-procedure helpers.
 void AddWindowStyle(HWND hwnd, LONG bits, bool extended = false);

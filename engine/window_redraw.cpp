@@ -34,16 +34,13 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
     if (!record || !record->windowDc)
         return false;
     inputLock = 1;
-    if (skinBytes) {
-        skinPixels.Reset();
-        skinImage.LoadFromBytes(*skinBytes);
-        skinImage.ConvertToPremultiplied();
-    }
+    if (skinBytes)
+        LoadSkin(*skinBytes);
     const int W = skinImage.Width(), H = skinImage.Height();
     const bool hasSkin = skinImage.Handle() != nullptr;
     if ((!backColorArg || *backColorArg == COLORREF(-1))) {
         if (hasSkin)
-            backColor = ArgbToColorRef(skinImage.GetPixel(int(W * 0.85), int(H * 0.85)));
+            backColor = skinBackColour;
     } else {
         backColor = *backColorArg;
     }
@@ -191,6 +188,7 @@ Gdiplus::GpImage* UiWindow::SkinImageHandle(std::optional<Gdiplus::GpImage*> ima
     if (image) {
         skinPixels.Reset();
         skinImage.SetHandle(*image);
+        SampleSkinBackColour();
     }
     return skinImage.Handle();
 }

@@ -941,6 +941,56 @@ TEST(FullRedraw, NewSkinBytesAndBackColourRules)
     EXPECT_EQ(w.ui.SkinImageHandle(), w.ui.skinImage.Handle());
 }
 
+// Each pixel's colour names its place: red and green the low bytes of x and y, blue their
+// high bytes; every pixel has the given alpha.
+ByteSet PlaceSkin(int width, int height, uint32_t alpha)
+{
+    return engine_test::EncodePicture(width, height, [alpha](int x, int y) {
+        return alpha << 24 | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t((x >> 8) << 4 | (y >> 8));
+    });
+}
+
+COLORREF PlaceColour(int x, int y)
+{
+    return RGB(x & 0xFF, y & 0xFF, (x >> 8) << 4 | (y >> 8));
+}
+
+TEST(FullRedraw, TheBackColourIsTheSkinsStoredColourAt85Percent)
+{
+    struct Case {
+        int width, height;
+        uint32_t alpha;
+        int x, y;  // 85 % of each side, truncated
+    };
+    const Case cases[] = {
+        {200, 100, 0xFF, 170, 85},   // 0.85 x 200 is 170, not 169
+        {880, 660, 0xFF, 748, 561},  // the shipped skin's size
+        {200, 100, 0x00, 170, 85},   // see-through: the colour stored, not black
+        {200, 100, 0x40, 170, 85},   // partly see-through: the colour stored, not rounded
+        {101, 7, 0xFF, 85, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " alpha " + std::to_string(c.alpha));
+        const ByteSet skin = PlaceSkin(c.width, c.height, c.alpha);
+        const COLORREF expected = PlaceColour(c.x, c.y);
+        const POINT point = BackColourSamplePoint(c.width, c.height);
+        EXPECT_EQ(point.x, c.x);
+        EXPECT_EQ(point.y, c.y);
+
+        Skinned created(400, 300, skin);
+        ASSERT_TRUE(created.created);
+        EXPECT_EQ(created.ui.backColor, expected) << engine_test::Hex(created.ui.backColor);
+        // Sampled again without new bytes, after a colour of the caller's.
+        ASSERT_TRUE(created.ui.Redraw(nullptr, RGB(1, 2, 3)));
+        ASSERT_TRUE(created.ui.Redraw());
+        EXPECT_EQ(created.ui.backColor, expected) << engine_test::Hex(created.ui.backColor);
+
+        Skinned reskinned(400, 300, QuadrantSkin(100, 50));
+        ASSERT_TRUE(reskinned.ui.Redraw(&skin));
+        EXPECT_EQ(reskinned.ui.backColor, expected) << engine_test::Hex(reskinned.ui.backColor);
+    }
+}
+
 TEST(CaptionButton, LooksComeFromTheSpriteAndFadeIn)
 {
     Skinned w(400, 300, QuadrantSkin(200, 100), std::nullopt);
