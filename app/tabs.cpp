@@ -25,14 +25,30 @@ void StartNewView(UnitRef view, const Text& address)
     WriteUnitProperty(view, UnitProperty::Height, ReadUnitNumber(BrowserForm_WebView, UnitProperty::Height));
 }
 
-// Makes the view of a new page at index TabWebViews.size() (the new-tab page's
-// index). A view that cannot be made opens no tab, so every page keeps its view.
-bool AddTabView(UnitRef& view)
+// Opens a page with a new view at the new-tab page's index, which is
+// TabWebViews.size(): the view first, then its header. When either cannot be made,
+// neither stays, so that every page keeps its own view.
+bool InsertTab(UnitRef& view)
 {
+    int page = (int)TabWebViews.size();
     if (!CopyUnit(BrowserForm_WebView, view))
         return false;
+    int inserted = TabInsert(BrowserForm_TabStrip, NEW_TAB_CAPTION, page, 0, 0, 0);
+    if (inserted != page) {
+        if (inserted >= 0)
+            TabDelete(BrowserForm_TabStrip, inserted);
+        DestroyUnit(view);
+        return false;
+    }
     TabWebViews.push_back(view);
     return true;
+}
+
+// The new tab is current and the new-tab page right of it: both stay in sight, so that
+// the next tab opens with one more press there.
+void ShowNewTabPage()
+{
+    TabShowHeader(BrowserForm_TabStrip, TabCount(BrowserForm_TabStrip) - 1);
 }
 
 // Raises view above the other views; one that is on top already (a new view is made
@@ -82,9 +98,9 @@ void BrowserForm_TabStrip_TabPressed(int index)
 {
     if (index == TabCount(BrowserForm_TabStrip) - 1) {
         UnitRef view;
-        if (AddTabView(view)) {
-            TabInsert(BrowserForm_TabStrip, NEW_TAB_CAPTION, index, 0, 0, 0);
+        if (InsertTab(view)) {
             WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, index);
+            ShowNewTabPage();
             StartNewView(view, HOME_PAGE_LITERAL);
         }
     }
@@ -109,13 +125,25 @@ void PlaceTabCloseButton()
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
     // The header's own rectangle: the font decides the header widths, and a button
     // placed by a fixed width drifts off its tab.
-    RECT header = {};
-    if (!TabHeaderRect(BrowserForm_TabStrip, current, header))
+    RECT header = {}, area = {};
+    bool inSight = TabHeaderRect(BrowserForm_TabStrip, current, header) &&
+        TabHeaderArea(BrowserForm_TabStrip, area) && header.left >= area.left && header.right <= area.right;
+    bool shown = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Visible) != 0;
+    if (!inSight) {
+        // Scrolled out of sight or under the strip's arrows: a button left standing
+        // would lie over another tab and close the one the user cannot see.
+        if (shown)
+            WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Visible, false);
         return;
-    int left = TabCloseButtonLeft(header.right, stripLeft);
+    }
+    int width = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Width);
+    // Never over the arrows: a header that ends right at them still has its button.
+    int left = std::min(TabCloseButtonLeft(header.right, stripLeft), (int)area.right + stripLeft - width);
     // Each title change places it again, mostly where it is already.
     if (ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left) != left)
         WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left);
+    if (!shown)
+        WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Visible, true);
 }
 
 void BrowserForm_TabStrip_CurrentTabChanged()
@@ -177,11 +205,10 @@ bool BrowserForm_WebView_NewWindow()
 void OpenInNewTab(Text& address)
 {
     UnitRef view;
-    if (!AddTabView(view))
+    if (!InsertTab(view))
         return;
-    int page = TabCount(BrowserForm_TabStrip) - 1;
-    TabInsert(BrowserForm_TabStrip, NEW_TAB_CAPTION, page, 0, 0, 0);
-    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, page);
+    WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, (int)TabWebViews.size() - 1);
+    ShowNewTabPage();
     StartNewView(view, address);
     RaiseView(view);
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, ReadUnitText(view, UnitProperty::Address));

@@ -22,6 +22,7 @@ enum UnitEvent : int {
     UNIT_EVENT_FOCUS_LOST = -8,
     UNIT_EVENT_KEY_UP = -10,              // arguments: virtual-key code, modifier flags (1 Shift, 2 Ctrl, 4 Alt)
     TAB_EVENT_CURRENT_CHANGED = 0,        // PageControl
+    TAB_EVENT_HEADERS_MOVED = 1,          // PageControl; scrolled or resized, the current page unchanged
     TAB_EVENT_HEADER_PRESSED = 2,         // PageControl; argument: page index, before it is selected
     TAB_EVENT_HEADER_RIGHT_RELEASED = 4,  // PageControl; argument: page index
     WEB_EVENT_STATUS_TEXT_CHANGED = 6,    // HtmlViewer

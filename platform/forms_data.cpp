@@ -154,6 +154,7 @@ const KindEvent KIND_EVENTS[] = {
     {UnitKind::MenuItem, "clicked", UNIT_EVENT_CLICKED},
     {UnitKind::Timer, "tick", UNIT_EVENT_TIMER_TICK},
     {UnitKind::PageControl, "current-changed", TAB_EVENT_CURRENT_CHANGED},
+    {UnitKind::PageControl, "headers-moved", TAB_EVENT_HEADERS_MOVED},
     {UnitKind::PageControl, "header-pressed", TAB_EVENT_HEADER_PRESSED},
     {UnitKind::PageControl, "header-right-released", TAB_EVENT_HEADER_RIGHT_RELEASED},
     {UnitKind::HtmlViewer, "status-text-changed", WEB_EVENT_STATUS_TEXT_CHANGED},

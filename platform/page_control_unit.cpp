@@ -48,6 +48,7 @@ bool CreatePageControl(Unit& unit, HWND container, const RECT& rect, HFONT font)
     Unit* self = &unit;
     TabStrip::Events events;
     events.currentChanged = [self] { RaiseUnitEvent(*self, TAB_EVENT_CURRENT_CHANGED); };
+    events.headersMoved = [self] { RaiseUnitEvent(*self, TAB_EVENT_HEADERS_MOVED); };
     events.headerPressed = [self](int index) { RaiseUnitEvent(*self, TAB_EVENT_HEADER_PRESSED, EventArgs{{index}}); };
     events.headerRightReleased = [self](int index) {
         RaiseUnitEvent(*self, TAB_EVENT_HEADER_RIGHT_RELEASED, EventArgs{{index}});
@@ -182,4 +183,17 @@ bool TabHeaderRect(UnitRef strip, int index, RECT& rect)
     TabStrip* s = StripOf(strip);
     rect = s ? s->TabHeaderRect(index) : RECT{};
     return rect.right > rect.left;
+}
+
+bool TabHeaderArea(UnitRef strip, RECT& area)
+{
+    TabStrip* s = StripOf(strip);
+    area = s ? s->HeaderArea() : RECT{};
+    return area.right > area.left;
+}
+
+void TabShowHeader(UnitRef strip, int index)
+{
+    if (TabStrip* s = StripOf(strip))
+        s->ShowHeader(index);
 }

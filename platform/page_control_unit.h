@@ -23,5 +23,10 @@ Text TabTooltip(UnitRef strip, int index);
 bool TabSetImages(UnitRef strip, int index, int image1, int image2, int image3);
 int TabImage(UnitRef strip, int index);
 // The page's header rectangle in the strip's client pixels; false (and an empty
-// rectangle) when there is no such page.
+// rectangle) when there is no such page or its header is scrolled out to the left.
 bool TabHeaderRect(UnitRef strip, int index, RECT& rect);
+// Where headers can be seen and pressed, in the strip's client pixels: left of the
+// strip's scroll arrows while they show. False when strip is no loaded PageControl.
+bool TabHeaderArea(UnitRef strip, RECT& area);
+// Scrolls the strip's headers so that the page's header is wholly in sight.
+void TabShowHeader(UnitRef strip, int index);

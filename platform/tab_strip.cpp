@@ -119,13 +119,134 @@ struct TabStrip::Impl {
     // change tells.
     void PagesChangedFrom(int from, bool texts)
     {
+        bool scrolled = KeepHeadersFilling();
         int probe = std::min(from, (int)pages.size()) - 1;
         bool moved = false;
         if (probe >= 0 && probe < (int)placedHeaders.size()) {
             RECT now = HeaderRect(probe);
             moved = !EqualRect(&now, &placedHeaders[probe]);
         }
-        UpdateTools(moved ? 0 : from, texts);
+        UpdateTools(moved || scrolled ? 0 : from, texts);
+        if (scrolled)
+            RaiseHeadersMoved();
+    }
+
+    // ---- Scrolling. The system control scrolls its headers a header at a time and
+    // shows them from its first shown header on, but lets its arrows and its own
+    // selection go on scrolling until a single header is left in sight with empty strip
+    // behind it. The strip keeps the headers filling the strip instead: never scrolled
+    // further than to show the last header wholly. Headers scrolled out to the left have
+    // no rectangle to measure, so a scroll to the left is tried and taken back when it
+    // pushes the last header out of sight.
+
+    HWND Arrows() const { return FindWindowExW(window.get(), nullptr, UPDOWN_CLASSW, nullptr); }
+    bool ArrowsShown() const
+    {
+        HWND arrows = Arrows();
+        return arrows && IsWindowVisible(arrows);
+    }
+
+    int ClientRight() const
+    {
+        RECT client = {};
+        GetClientRect(window.get(), &client);
+        return client.right;
+    }
+
+    // Where headers can be seen: up to the arrows while they show.
+    int HeadersRight() const
+    {
+        HWND arrows = Arrows();
+        if (!arrows || !IsWindowVisible(arrows))
+            return ClientRight();
+        RECT r = {};
+        GetWindowRect(arrows, &r);
+        MapWindowPoints(nullptr, window.get(), reinterpret_cast<POINT*>(&r), 2);
+        return r.left;
+    }
+
+    bool InSight(int index) const
+    {
+        RECT r = HeaderRect(index);
+        return r.right > r.left && r.left >= 0;
+    }
+
+    int FirstShown() const
+    {
+        int low = 0, high = (int)pages.size() - 1;
+        if (high < 0)
+            return 0;
+        while (low < high) {
+            int middle = (low + high) / 2;
+            if (InSight(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+
+    bool LastWhollyInSight() const
+    {
+        RECT last = HeaderRect((int)pages.size() - 1);
+        return last.right > last.left && last.right <= (FirstShown() == 0 ? ClientRight() : HeadersRight());
+    }
+
+    // Scrolls until target is the first shown header; false when nothing moved.
+    bool ScrollTo(int target)
+    {
+        int start = FirstShown();
+        for (size_t step = 0; step <= pages.size(); ++step) {
+            int first = FirstShown();
+            if (first == target)
+                break;
+            // The control steps one header towards the position it is given.
+            CallWindowProcW(baseProc, window.get(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target),
+                            (LPARAM)Arrows());
+            if (FirstShown() == first)
+                break;
+        }
+        return FirstShown() != start;
+    }
+
+    bool KeepHeadersFilling()
+    {
+        bool moved = false;
+        while (!pages.empty() && FirstShown() > 0 && LastWhollyInSight()) {
+            int first = FirstShown();
+            if (!ScrollTo(first - 1))
+                break;
+            if (!LastWhollyInSight()) {
+                ScrollTo(first);
+                break;
+            }
+            moved = true;
+        }
+        return moved;
+    }
+
+    bool ShowHeaderOf(int index)
+    {
+        if (index < 0 || index >= (int)pages.size())
+            return false;
+        int start = FirstShown();
+        if (index < start) {
+            ScrollTo(index);
+        } else {
+            while (FirstShown() < index && HeaderRect(index).right > HeadersRight())
+                if (!ScrollTo(FirstShown() + 1))
+                    break;
+        }
+        KeepHeadersFilling();
+        return FirstShown() != start;
+    }
+
+    void RaiseHeadersMoved()
+    {
+        if (events.headersMoved) {
+            std::function<void()> call = events.headersMoved;
+            call();
+        }
     }
 
     void ShowImage(int index)
@@ -169,10 +290,27 @@ LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, 
             call(index);
             if (!IsWindow(window) || GetWindowLongPtrW(window, GWLP_USERDATA) != (LONG_PTR)impl)
                 return 0;
+            // The handler scrolled the headers under the pointer: the press still selects
+            // the page at the index pressed, not the header that lies there now.
+            if (impl->HitTest(lParam) != index) {
+                int before = (int)CallWindowProcW(base, window, TCM_GETCURSEL, 0, 0);
+                if (before != index && index < (int)impl->pages.size()) {
+                    CallWindowProcW(base, window, TCM_SETCURSEL, index, 0);
+                    if (impl->KeepHeadersFilling())
+                        impl->UpdateTools(0, false);
+                    if (impl->events.currentChanged) {
+                        std::function<void()> changed = impl->events.currentChanged;
+                        changed();
+                    }
+                }
+                return 0;
+            }
         }
         int before = (int)CallWindowProcW(base, window, TCM_GETCURSEL, 0, 0);
         LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
         int after = (int)CallWindowProcW(base, window, TCM_GETCURSEL, 0, 0);
+        if (after != before && impl->KeepHeadersFilling())
+            impl->UpdateTools(0, false);
         if (after != before && impl->events.currentChanged) {
             std::function<void()> call = impl->events.currentChanged;
             call();
@@ -196,11 +334,23 @@ LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         }
         return result;
     }
+    case WM_HSCROLL: {
+        // The arrows' press, and their release with nothing more to scroll.
+        int before = impl->FirstShown();
+        LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        impl->KeepHeadersFilling();
+        if (impl->FirstShown() != before) {
+            impl->UpdateTools(0, false);
+            impl->RaiseHeadersMoved();
+        }
+        return result;
+    }
     case WM_SIZE:
-    case WM_HSCROLL:
     case WM_SETFONT: {
         LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+        impl->KeepHeadersFilling();
         impl->UpdateTools(0, false);
+        impl->RaiseHeadersMoved();
         return result;
     }
     case WM_NCDESTROY: {
@@ -388,6 +538,24 @@ RECT TabStrip::TabHeaderRect(int index) const
     if (impl->window && index >= 0 && index < TabCount())
         SendMessageW(impl->window.get(), TCM_GETITEMRECT, index, (LPARAM)&rect);
     return rect;
+}
+
+RECT TabStrip::HeaderArea() const
+{
+    RECT area = {};
+    if (!impl->window)
+        return area;
+    area.right = impl->HeadersRight();
+    area.bottom = impl->pages.empty() ? TAB_HEADER_HEIGHT : impl->HeaderRect(impl->FirstShown()).bottom;
+    return area;
+}
+
+void TabStrip::ShowHeader(int index)
+{
+    if (!impl->window || !impl->ShowHeaderOf(index))
+        return;
+    impl->UpdateTools(0, false);
+    impl->RaiseHeadersMoved();
 }
 
 int TabStrip::CurrentPage() const

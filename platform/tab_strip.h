@@ -19,6 +19,9 @@ public:
         std::function<void(int index)> headerPressed;                // unit event 2: left button down, before selecting
         std::function<void(int index)> headerRightReleased;          // unit event 4
         std::function<void(int x, int y, int flags)> doubleClicked;  // unit event -3
+        // The headers moved without a change of the current page: the user scrolled them
+        // with the arrows, the strip was resized, or a change of the pages scrolled them.
+        std::function<void()> headersMoved;
     };
 
     // Creates the strip as a child of parent at rect, with the given font (borrowed).
@@ -45,6 +48,11 @@ public:
     // The page's header in the strip's client pixels (TCM_GETITEMRECT); empty when there
     // is no such page.
     RECT TabHeaderRect(int index) const;
+    // Where headers can be seen and pressed, in the strip's client pixels: the header row,
+    // left of the scroll arrows while they show.
+    RECT HeaderArea() const;
+    // Scrolls the headers so that the page's header lies wholly in the header area.
+    void ShowHeader(int index);
 
     int CurrentPage() const;         // -1 when there is no page
     void SetCurrentPage(int index);  // selects and raises currentChanged

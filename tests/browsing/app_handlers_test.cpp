@@ -68,12 +68,87 @@ RECT HeaderRect(int index)
     return r;
 }
 
+// The strip's scroll arrows (an up-down control inside it) while they show.
+HWND StripArrows()
+{
+    HWND arrows = FindWindowExW(StripWindow(), nullptr, UPDOWN_CLASSW, nullptr);
+    return arrows && IsWindowVisible(arrows) ? arrows : nullptr;
+}
+
+// Where headers can be seen: up to the arrows while they show.
+int HeadersRight()
+{
+    RECT client = {};
+    GetClientRect(StripWindow(), &client);
+    if (HWND arrows = StripArrows()) {
+        RECT r = {};
+        GetWindowRect(arrows, &r);
+        MapWindowPoints(nullptr, StripWindow(), (POINT*)&r, 2);
+        return r.left;
+    }
+    return client.right;
+}
+
+// Wholly in sight; the control gives headers scrolled out to the left no rectangle.
+bool HeaderInSight(int index)
+{
+    RECT r = HeaderRect(index);
+    return r.right > r.left && r.left >= 0 && r.right <= HeadersRight();
+}
+
+int FirstShownHeader()
+{
+    for (int i = 0; i < PageCount(); ++i) {
+        RECT r = HeaderRect(i);
+        if (r.right > r.left && r.left >= 0)
+            return i;
+    }
+    return -1;
+}
+
+// A press and release of one of the strip's arrows, as the mouse gives them.
+void ClickArrow(bool right)
+{
+    HWND arrows = StripArrows();
+    ASSERT_TRUE(arrows);
+    RECT r = {};
+    GetClientRect(arrows, &r);
+    LPARAM at = MAKELPARAM(right ? r.right * 3 / 4 : r.right / 4, r.bottom / 2);
+    SendMessageW(arrows, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(arrows, WM_LBUTTONUP, 0, at);
+}
+
+bool CloseButtonShown()
+{
+    return (GetWindowLongW(UnitWindowHandle(BrowserForm_TabCloseButton), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// The close button sits 13 pixels in from the right end of the current header, short of
+// the strip's arrows, while that header is wholly in sight; otherwise it is hidden.
+void ExpectCloseButtonOnCurrentHeader(const std::string& when)
+{
+    SCOPED_TRACE(when);
+    int current = CurrentPage();
+    if (!HeaderInSight(current)) {
+        EXPECT_FALSE(CloseButtonShown()) << "header " << current << " is out of sight";
+        return;
+    }
+    EXPECT_TRUE(CloseButtonShown());
+    int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
+    int left = std::min<int>(stripLeft + HeaderRect(current).right - 13, stripLeft + HeadersRight() - 16);
+    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), left);
+    // It lies on the header, where a click reaches it.
+    RECT button = {}, header = HeaderRect(current);
+    GetWindowRect(UnitWindowHandle(BrowserForm_TabCloseButton), &button);
+    MapWindowPoints(nullptr, StripWindow(), (POINT*)&button, 2);
+    POINT centre = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    EXPECT_TRUE(PtInRect(&header, centre));
+}
+
 // A header the user can click: inside the strip and clear of its scroll arrows.
 bool HeaderVisible(int index)
 {
-    RECT r = HeaderRect(index), client;
-    GetClientRect(StripWindow(), &client);
-    return r.right > r.left && r.left >= 0 && r.right <= client.right - 50;
+    return HeaderInSight(index);
 }
 
 LPARAM Centre(const RECT& r)
@@ -400,10 +475,7 @@ void ExpectInvariant(const TabModel& model, const std::string& step)
     ASSERT_GE(current, 0);
     ASSERT_LT(current, count - 1);  // the new-tab page is never left current
     EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[current]));
-    // The close button sits 13 pixels in from the right end of the current header.
-    int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
-    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left),
-              stripLeft + HeaderRect(current).right - 13);
+    ExpectCloseButtonOnCurrentHeader("the close button");
     EXPECT_EQ(AddressBox(), AddressOf(TabWebViews[current]));
     for (int i = 0; i + 1 < count; ++i)
         EXPECT_EQ(TabCaption(BrowserForm_TabStrip, i), TabCaptionFor(model.titles[i]));
@@ -435,6 +507,7 @@ TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep)
             EXPECT_EQ(CurrentPage(), at);
             EXPECT_EQ(AddressOf(TabWebViews[at]), HOME_PAGE_LITERAL);
             EXPECT_EQ(TabImage(BrowserForm_TabStrip, at), 0);
+            EXPECT_TRUE(HeaderInSight(at + 1)) << "the new-tab page";
             model.views.insert(model.views.begin() + at, TabWebViews[at]);
             model.titles.insert(model.titles.begin() + at, "");
             // Until its first title it carries the new-tab caption.
@@ -453,6 +526,7 @@ TEST_F(BrowsingHandlers, RandomOpenNewWindowShowAndCloseKeepTheTabsInStep)
             int at = count - 1;
             EXPECT_EQ(CurrentPage(), at);
             EXPECT_EQ(GetFocus(), focus);
+            EXPECT_TRUE(HeaderInSight(at + 1)) << "the new-tab page";
             EXPECT_EQ(ReadUnitNumber(BrowserForm_BlacklistTimer, UnitProperty::Interval), 555);
             WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 0);
             model.views.insert(model.views.begin() + at, TabWebViews[at]);
@@ -528,6 +602,118 @@ TEST_F(BrowsingHandlers, ClosingATabShowsTheOneBeforeIt)
     EXPECT_EQ(CurrentPage(), 1);
     EXPECT_EQ(TopmostView(), UnitWindowHandle(second));
     EXPECT_EQ(AddressBox(), "about:blank");
+}
+
+// Headers that do not all fit: the arrows scroll them, and the close button goes with
+// the current header or hides; closing tab after tab leaves the strip full of headers.
+TEST_F(BrowsingHandlers, TheCloseButtonStaysOnItsHeaderThroughScrollingAndCloses)
+{
+    PressHeader(1);
+    RECT first = HeaderRect(0), tab = HeaderRect(1);
+    int firstWidth = first.right - first.left, tabWidth = tab.right - tab.left;
+    while (PageCount() < 36) {
+        int pseudo = PageCount() - 1;
+        ASSERT_TRUE(HeaderInSight(pseudo)) << "the new-tab page, with " << PageCount() << " pages";
+        PressHeader(pseudo);
+        ASSERT_EQ(CurrentPage(), pseudo);
+        ExpectCloseButtonOnCurrentHeader("opened tab " + std::to_string(pseudo));
+    }
+    ASSERT_TRUE(StripArrows());
+
+    // Scrolled back with the arrows, the current (last) tab leaves the strip on the right.
+    bool hidden = false;
+    for (int click = 0; click < 8; ++click) {
+        ClickArrow(false);
+        ExpectCloseButtonOnCurrentHeader("left arrow, click " + std::to_string(click + 1));
+        hidden = hidden || !CloseButtonShown();
+    }
+    EXPECT_TRUE(hidden);
+    // Scrolled on to the end, it comes back with its header.
+    for (int click = 0; click < 40; ++click)
+        ClickArrow(true);
+    ExpectCloseButtonOnCurrentHeader("scrolled to the end");
+    EXPECT_TRUE(CloseButtonShown());
+    EXPECT_TRUE(HeaderInSight(PageCount() - 1));
+
+    // Another tab shown, and scrolled out to the left: its button hides as well.
+    PressHeader(PageCount() - 3);
+    for (int click = 0; click < 40; ++click)
+        ClickArrow(true);
+    ExpectCloseButtonOnCurrentHeader("a shown tab scrolled out to the left");
+    PressHeader(PageCount() - 2);
+
+    for (int close = 1; close <= 13; ++close) {
+        std::string when = "close " + std::to_string(close);
+        int count = PageCount(), current = CurrentPage();
+        ASSERT_TRUE(CloseButtonShown()) << when;
+        ClickCloseButton();
+        ASSERT_EQ(PageCount(), count - 1) << when;
+        EXPECT_EQ(CurrentPage(), current - 1) << when;
+        ExpectCloseButtonOnCurrentHeader(when);
+        // The strip is full of headers: the one scrolled out last would not fit behind
+        // the last header.
+        int shown = FirstShownHeader();
+        ASSERT_GE(shown, 0) << when;
+        if (shown > 0)
+            EXPECT_GT(HeaderRect(PageCount() - 1).right + (shown == 1 ? firstWidth : tabWidth), HeadersRight())
+                << when << ": headers from " << shown;
+    }
+    EXPECT_EQ(PageCount(), 23);
+}
+
+// The tab control refuses inserts, as it does when it cannot grow its list of items.
+WNDPROC stripProcedure;
+LRESULT CALLBACK RefuseTabInserts(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == TCM_INSERTITEMW || message == TCM_INSERTITEMA)
+        return -1;
+    return CallWindowProcW(stripProcedure, window, message, wParam, lParam);
+}
+
+int ViewWindowCount()
+{
+    HWND parent = GetParent(UnitWindowHandle(BrowserForm_WebView));
+    wchar_t viewClass[64] = {};
+    GetClassNameW(UnitWindowHandle(BrowserForm_WebView), viewClass, 64);
+    int count = 0;
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        count += lstrcmpW(name, viewClass) == 0;
+    }
+    return count;
+}
+
+TEST_F(BrowsingHandlers, ARefusedTabInsertLeavesEveryTabWithItsOwnView)
+{
+    TestHttpServer server({{"/zero", {200, "text/html", ""}}, {"/one", {200, "text/html", ""}}});
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[0], server.Url("/zero")));
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], server.Url("/one")));
+    int views = ViewWindowCount();
+
+    stripProcedure = (WNDPROC)SetWindowLongPtrW(StripWindow(), GWLP_WNDPROC, (LONG_PTR)RefuseTabInserts);
+    PressHeader(2);  // the new-tab page
+    ReportStatusText(TabWebViews[0], L"about:blank");
+    EXPECT_TRUE(RequestNewWindow(TabWebViews[0]));
+    SetWindowLongPtrW(StripWindow(), GWLP_WNDPROC, (LONG_PTR)stripProcedure);
+    EXPECT_EQ(PageCount(), 3);
+    EXPECT_EQ(TabWebViews.size(), 2u);
+    EXPECT_EQ(ViewWindowCount(), views);
+
+    // The next tab opens with a view of its own, and every tab shows its own page.
+    PressHeader(2);
+    ASSERT_EQ(PageCount(), 4);
+    ASSERT_EQ(TabWebViews.size(), 3u);
+    EXPECT_EQ(ViewWindowCount(), views + 1);
+    EXPECT_EQ(AddressOf(TabWebViews[2]), HOME_PAGE_LITERAL);
+    const Text expected[] = {server.Url("/zero"), server.Url("/one"), HOME_PAGE_LITERAL};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        PressHeader(page);
+        EXPECT_EQ(AddressBox(), expected[page]);
+        EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[page]));
+    }
 }
 
 // The colour on screen at the centre of the views' rectangle, read through the form.

@@ -350,6 +350,144 @@ TEST_F(TabStripTest, RightReleaseOnAHeaderAndDoubleClicks)
     EXPECT_TRUE(GetClassLongW(strip->Window(), GCL_STYLE) & CS_DBLCLKS);
 }
 
+// ---- Headers that do not all fit ------------------------------------------------------
+
+// The strip's scroll arrows (an up-down control inside it), or null while none is shown.
+HWND ScrollArrows(TabStrip& strip)
+{
+    HWND arrows = FindWindowExW(strip.Window(), nullptr, UPDOWN_CLASSW, nullptr);
+    return arrows && IsWindowVisible(arrows) ? arrows : nullptr;
+}
+
+// Where headers can be seen: the strip's width, up to the arrows while they show.
+int HeadersRight(TabStrip& strip)
+{
+    RECT client = {};
+    GetClientRect(strip.Window(), &client);
+    HWND arrows = ScrollArrows(strip);
+    if (!arrows)
+        return client.right;
+    RECT r = {};
+    GetWindowRect(arrows, &r);
+    MapWindowPoints(nullptr, strip.Window(), (POINT*)&r, 2);
+    return r.left;
+}
+
+// The first header in sight: the headers before it are scrolled out to the left, where
+// the control gives them no rectangle.
+int FirstShownHeader(TabStrip& strip)
+{
+    for (int i = 0; i < strip.TabCount(); ++i) {
+        RECT r = HeaderRect(strip, i);
+        if (r.right > r.left && r.left >= 0)
+            return i;
+    }
+    return -1;
+}
+
+// A press and release of one of the arrows, as the mouse gives them to the control.
+void ClickArrow(HWND arrows, bool right)
+{
+    RECT r = {};
+    GetClientRect(arrows, &r);
+    LPARAM at = MAKELPARAM(right ? r.right * 3 / 4 : r.right / 4, r.bottom / 2);
+    SendMessageW(arrows, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(arrows, WM_LBUTTONUP, 0, at);
+}
+
+// The widths of the first page's header and of a new tab's, measured while in sight:
+// the control gives headers scrolled out to the left no rectangle.
+struct HeaderWidths {
+    int first = 0;
+    int tab = 0;
+};
+
+// Opens count tabs as the browser does, before the last page and each one selected.
+HeaderWidths OpenTabs(TabStrip& strip, int count)
+{
+    strip.TabInsert("新建选项卡         ", 1, 0, 0, 0);
+    RECT first = HeaderRect(strip, 0), tab = HeaderRect(strip, 1);
+    for (int i = 2; i <= count; ++i) {
+        strip.TabInsert("新建选项卡         ", i, 0, 0, 0);
+        strip.SetCurrentPage(i);
+    }
+    return {int(first.right - first.left), int(tab.right - tab.left)};
+}
+
+// Scrolled headers leave no room unused: either nothing is scrolled out, or the header
+// scrolled out last would not fit behind the last one.
+void ExpectHeadersFillTheStrip(TabStrip& strip, HeaderWidths widths, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    int first = FirstShownHeader(strip);
+    ASSERT_GE(first, 0);
+    if (first == 0)
+        return;
+    RECT last = HeaderRect(strip, strip.TabCount() - 1);
+    EXPECT_GE(last.left, 0);
+    EXPECT_GT(last.right + (first == 1 ? widths.first : widths.tab), HeadersRight(strip))
+        << "first shown " << first << " of " << strip.TabCount() << ", last header ends at " << last.right;
+}
+
+TEST_F(TabStripTest, ScrolledHeadersFillTheStripAfterScrollingAndClosing)
+{
+    int moved = 0;
+    TabStrip::Events events;
+    events.headersMoved = [&moved] { ++moved; };
+    strip->SetEvents(events);
+    HeaderWidths width = OpenTabs(*strip, 22);
+    HWND arrows = ScrollArrows(*strip);
+    ASSERT_TRUE(arrows);
+    ExpectHeadersFillTheStrip(*strip, width, "after the opens");
+
+    // The arrows scroll one header at a time, and no further than to the last header.
+    int first = FirstShownHeader(*strip);
+    ClickArrow(arrows, false);
+    ClickArrow(arrows, false);
+    EXPECT_EQ(FirstShownHeader(*strip), first - 2);
+    EXPECT_EQ(moved, 2);
+    for (int click = 0; click < 30; ++click)
+        ClickArrow(arrows, true);
+    RECT last = HeaderRect(*strip, strip->TabCount() - 1);
+    EXPECT_GE(last.left, 0);
+    EXPECT_LE(last.right, HeadersRight(*strip));
+    ExpectHeadersFillTheStrip(*strip, width, "scrolled right to the end");
+
+    // Closing the current tab again and again, as the close button does.
+    for (int close = 0; close < 13; ++close) {
+        int current = strip->CurrentPage();
+        ASSERT_TRUE(strip->TabDelete(current));
+        strip->SetCurrentPage(current - 1);
+        ExpectHeadersFillTheStrip(*strip, width, "after close " + std::to_string(close + 1));
+        EXPECT_GE(FirstShownHeader(*strip), 0);
+        EXPECT_LE(FirstShownHeader(*strip), strip->CurrentPage());
+    }
+    // Closing from the left end as well, down to two pages, which fit.
+    strip->SetCurrentPage(1);
+    while (strip->TabCount() > 2) {
+        ASSERT_TRUE(strip->TabDelete(1));
+        ExpectHeadersFillTheStrip(*strip, width, std::to_string(strip->TabCount()) + " pages left");
+    }
+    EXPECT_EQ(FirstShownHeader(*strip), 0);
+}
+
+TEST_F(TabStripTest, AHeaderIsBroughtWhollyIntoSight)
+{
+    HeaderWidths width = OpenTabs(*strip, 12);
+    int last = strip->TabCount() - 1;
+    for (int index : {last, 0, last - 1, 5, last, 1}) {
+        SCOPED_TRACE(index);
+        strip->ShowHeader(index);
+        RECT r = HeaderRect(*strip, index), area = strip->HeaderArea();
+        EXPECT_GE(r.left, area.left);
+        EXPECT_LE(r.right, area.right);
+        EXPECT_EQ(area.right, HeadersRight(*strip));
+        EXPECT_GE(r.bottom, 20);
+        EXPECT_LE(r.bottom, area.bottom + 2);
+        ExpectHeadersFillTheStrip(*strip, width, "shown");
+    }
+}
+
 TEST_F(TabStripTest, BoundsAndDestroyWithTheParent)
 {
     RECT bounds = strip->Bounds();
