@@ -55,9 +55,12 @@ bool HasAddressScheme(const Text& text)
 
 Text NormaliseAddress(const Text& text)
 {
-    if (text.empty() || HasAddressScheme(text))
-        return text;
-    return ADDRESS_SCHEME_PREFIX + text;
+    // Blanks around an address are typing, not address: with them in front no scheme
+    // would be seen, and the prefix would go before the blanks.
+    Text address = TrimText(text);
+    if (address.empty() || HasAddressScheme(address))
+        return address;
+    return ADDRESS_SCHEME_PREFIX + address;
 }
 
 bool IsCommandLineAddress(const Text& argument)
@@ -73,9 +76,9 @@ Text ProxyOptionString(const Text& proxy)
 void NavigateToAddress()
 {
     Text text = AddressBoxText();
-    if (text.empty())
-        return;  // nothing typed: "http://" alone would only show an error page
     Text address = NormaliseAddress(text);
+    if (address.empty())
+        return;  // nothing typed: "http://" alone would only show an error page
     if (address != text)
         SetAddressBoxText(address);
     int page = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);

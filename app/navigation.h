@@ -14,8 +14,9 @@ constexpr const char* ADDRESS_SCHEME_PREFIX = "http://";
 // port, not a scheme.
 bool HasAddressScheme(const Text& text);
 
-// The address box's text as it is navigated: "http://" + text when it names no scheme,
-// the text as typed otherwise; an empty text stays empty.
+// The address box's text as it is navigated: without the blanks around it, and then
+// "http://" + text when it names no scheme, the text as typed otherwise; an empty (or
+// all-blank) text gives an empty text.
 Text NormaliseAddress(const Text& text);
 
 // True when a command-line argument is an address to open rather than a proxy: it
@@ -25,9 +26,9 @@ bool IsCommandLineAddress(const Text& argument);
 // The WinINet proxy option string for proxy (host and port, used whole).
 Text ProxyOptionString(const Text& proxy);
 
-// Navigates the current tab's web view to the address box's text (prefixing "http://"
-// in the box when it has no scheme) and gives the view the focus. Does nothing when the
-// box is empty or the current page has no web view (the new-tab page).
+// Navigates the current tab's web view to the address box's text (in the box as
+// NormaliseAddress gives it) and gives the view the focus. Does nothing when the box
+// holds no more than blanks or the current page has no web view (the new-tab page).
 void NavigateToAddress();
 
 // Applies ProxyAddress as the proxy of every WinINet connection of this process that

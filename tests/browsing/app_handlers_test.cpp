@@ -268,6 +268,26 @@ TEST(AddressTest, AnAddressWithoutAColonGetsTheScheme)
     }
 }
 
+TEST(AddressTest, BlanksAroundAnAddressAreNotPartOfIt)
+{
+    struct Case {
+        Text typed;
+        Text navigated;
+    };
+    const Case cases[] = {
+        {"   http://127.0.0.1:8765/a.html", "http://127.0.0.1:8765/a.html"},
+        {"http://127.0.0.1:8765/a.html   ", "http://127.0.0.1:8765/a.html"},
+        {"  a.com  ", "http://a.com"},
+        {"\xA1\xA1" "about:blank" "\xA1\xA1", "about:blank"},  // full-width blanks
+        {" a.com/x y ", "http://a.com/x y"},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(NormaliseAddress(c.typed), c.navigated);
+    }
+}
+
 TEST(AddressTest, ACommandLineAddressBeginsWithHttpInAnyCase)
 {
     struct Case {
@@ -369,6 +389,42 @@ TEST_F(BrowsingHandlers, GoAndEnterNavigateOnlyTheCurrentTabsView)
         PumpFor(200);
         EXPECT_EQ(AddressOf(TabWebViews[0]), "about:blank");
         EXPECT_EQ(AddressOf(TabWebViews[2]), "about:blank");
+    }
+}
+
+TEST_F(BrowsingHandlers, AnAddressTypedWithBlanksAroundItLoads)
+{
+    TestHttpServer server({{"/a.html", {200, "text/html", "<html>a</html>"}}});
+    PressHeader(1);
+    ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
+    static TestHttpServer* watched;
+    watched = &server;
+    struct Case {
+        const char* what;
+        Text typed;
+    };
+    const Case cases[] = {
+        {"blanks in front", "   " + server.Url("/a.html")},
+        {"blanks on both sides, without the scheme", "  " + server.Url("/a.html").substr(7) + "  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = server.RequestCount();
+        static int wanted;
+        wanted = before + 1;
+        HWND edit = EditWindow();
+        SetFocus(edit);
+        SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)"");
+        for (char ch : c.typed)
+            SendMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)ch, 1);
+        ASSERT_EQ(AddressBox(), c.typed);
+        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        SendMessageA(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        EXPECT_EQ(AddressBox(), server.Url("/a.html"));
+        EXPECT_TRUE(PumpFor(5000, [] { return watched->RequestCount() >= wanted; })) << "no request reached the server";
+        for (const std::string& path : server.RequestedPaths())
+            EXPECT_EQ(path, "/a.html");
+        ASSERT_TRUE(NavigateAndWait(TabWebViews[1], "about:blank"));
     }
 }
 
