@@ -714,4 +714,25 @@ TEST_F(RuntimeForms, BackColoursAndPicturesPaint)
     EXPECT_GT(differing, 5);
 }
 
+TEST_F(RuntimeForms, FormsThatMustStayRefuseCloseRequestsAndGoOnlyWhenTheProgramUnloadsThem)
+{
+    for (UnitRef form : {AddressBarPopup, StatusTextPopup}) {
+        SCOPED_TRACE(form.formId);
+        ASSERT_TRUE(LoadForm(form));
+        HWND window = UnitWindowHandle(form);
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        Pump(20);
+        EXPECT_TRUE(IsFormLoaded(form));
+        EXPECT_EQ(UnitWindowHandle(form), window);
+        EXPECT_TRUE(IsWindowVisible(window));
+
+        EXPECT_TRUE(UnloadForm(form));
+        Pump(20);
+        EXPECT_FALSE(IsFormLoaded(form));
+        EXPECT_FALSE(IsWindow(window));
+        ASSERT_TRUE(LoadForm(form));  // as the other tests expect to find it
+    }
+}
+
 }  // namespace
