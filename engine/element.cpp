@@ -6,14 +6,12 @@
 
 UiElement::~UiElement()
 {
-    const int index = ElementIndex();
-    if (index > 0) {
-        WindowRecord* window = GetWindowRecord(windowIndex_);
-        if (window) {
-            KillTimer(window->hwnd, ElementTimerId(id_));
-            window->elements.erase(window->elements.begin() + (index - 1));
-        }
-    }
+    // The class's own part is gone by now, so it cannot be sent its teardown; everything
+    // else a removal does (the press, the remembered indexes, the tool, the access key,
+    // the timer, the repaint) must still happen, or the window goes on pointing at an
+    // element that no longer exists.
+    if (ElementIndex() > 0)
+        RemoveElement(windowIndex_, id_, ElementTeardown::ObjectGone);
 }
 
 ElementRecord* UiElement::Record() const

@@ -27,7 +27,7 @@ class UiElement {
 public:
     UiElement() = default;
     // An element still registered when its object goes (the program's globals at exit)
-    // leaves its window's list quietly: the window may be gone already.
+    // is removed as UiElement::Destroy removes it, without the class's teardown message.
     virtual ~UiElement();
     UiElement(const UiElement&) = delete;
     UiElement& operator=(const UiElement&) = delete;

@@ -127,7 +127,7 @@ void FixIndexAfterRemoval(int& rememberedIndex, int removedIndex)
     rememberedIndex = rememberedIndex == removedIndex ? 0 : rememberedIndex - 1;
 }
 
-bool RemoveElement(int windowIndex, int elementId)
+bool RemoveElement(int windowIndex, int elementId, ElementTeardown teardown)
 {
     const int index = FindElementIndex(windowIndex, elementId);
     if (index < 1)
@@ -160,7 +160,8 @@ bool RemoveElement(int windowIndex, int elementId)
     KillTimer(hwnd, ElementTimerId(elementId));
     // Every element gets its teardown, hidden and inactive ones too: they hold timers,
     // images and fonts all the same.
-    DispatchElementMessage(windowIndex, index, hwnd, WM_DESTROY, 0, 0, 1, true);
+    if (teardown == ElementTeardown::Message)
+        DispatchElementMessage(windowIndex, index, hwnd, WM_DESTROY, 0, 0, 1, true);
     // The handler may have run engine operations; find the element again by its id.
     const int current = FindElementIndex(windowIndex, elementId);
     if (current < 1)

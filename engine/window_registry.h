@@ -103,9 +103,15 @@ UiWindow* GetWindowOwner(int windowIndex);
 int DispatchElementMessage(int windowIndex, int elementIndex, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                            int present, bool force = false);
 
+// How the element's class hears of its removal.
+enum class ElementTeardown {
+    Message,     // WM_DESTROY: the class releases its timer, images and fonts
+    ObjectGone,  // none: the object is being destroyed, and its class part is gone already
+};
 // Removes one element: ends a press it held, fixes the remembered indexes, deletes its
-// tool, stops its timers, tears it down, detaches the object and repaints its area.
-bool RemoveElement(int windowIndex, int elementId);
+// tool and access key, stops its timers, tears it down, detaches the object and repaints
+// its area.
+bool RemoveElement(int windowIndex, int elementId, ElementTeardown teardown = ElementTeardown::Message);
 // Corrects a remembered element index before the element at removedIndex is taken out.
 void FixIndexAfterRemoval(int& rememberedIndex, int removedIndex);
 

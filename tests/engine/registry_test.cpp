@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/ui_window.h"
@@ -102,6 +103,53 @@ TEST(Registry, RemovalEndsAPressHeldByAnyElement)
     EXPECT_EQ(w.skin.mouseCaptured, 0);
     EXPECT_EQ(w.skin.pressedIndex, 0);
     EXPECT_NE(GetCapture(), w.window.hwnd);
+}
+
+TEST(Element, AnObjectThatGoesWhileRegisteredIsRemovedAsDestroyRemovesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ProbeElement>&)> remove;
+    };
+    const Case cases[] = {
+        {"destroyed", [](std::unique_ptr<ProbeElement>& e) { EXPECT_TRUE(e->Destroy()); }},
+        {"object gone", [](std::unique_ptr<ProbeElement>& e) { e.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BareWindow w;
+        ProbeElement below, above;
+        auto going = std::make_unique<ProbeElement>(0xFFFF00FF);
+        below.Create(w.window.hwnd, 10, 10, 20, 20);
+        going->Create(w.window.hwnd, 40, 10, 20, 20);
+        above.Create(w.window.hwnd, 70, 10, 20, 20);
+        const int goingId = going->Id();
+        // The pointer rests on it, it holds the press and has a tip; the element above has the focus.
+        going->TipText(Text("Go"), true);
+        SendMessageA(w.window.hwnd, UIM_SET_ACCESS_KEY, goingId, 'g');
+        SendMessageA(w.window.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(45, 15));
+        ASSERT_EQ(w.skin.pressedIndex, 2);
+        ASSERT_EQ(GetCapture(), w.window.hwnd);
+        w.skin.focusedIndex = 3;
+        ASSERT_EQ(engine_test::Rgb(w.skin.composeBuffer.PixelAt(50, 20)), 0xFF00FFu);
+
+        c.remove(going);
+        EXPECT_EQ(w.skin.focusedIndex, 2);  // the same element, one place lower
+        EXPECT_EQ(w.skin.hoveredIndex, 0);
+        EXPECT_EQ(w.skin.pressedIndex, 0);
+        EXPECT_EQ(w.skin.mouseCaptured, 0);
+        EXPECT_NE(GetCapture(), w.window.hwnd);
+        EXPECT_EQ(SendMessageA(w.skin.tooltip.get(), TTM_GETTOOLCOUNT, 0, 0), 0);
+        EXPECT_EQ(SendMessageA(w.window.hwnd, UIM_SET_ACCESS_KEY, goingId, 0), 0);  // no key left to remove
+        // Its area shows what lies beneath it again.
+        EXPECT_EQ(w.skin.composeBuffer.PixelAt(50, 20), w.skin.backgroundBuffer.PixelAt(50, 20));
+        // An element that gets the id again does not answer to the old key.
+        ProbeElement later;
+        later.Create(w.window.hwnd, 100, 10, 20, 20);
+        EXPECT_EQ(later.Id(), goingId);
+        SendMessageA(w.window.hwnd, WM_SYSKEYDOWN, 'G', 0);
+        EXPECT_EQ(later.Count(UIM_CLICK), 0);
+    }
 }
 
 TEST(Element, OnAWindowThatIsNotSkinnedNothingHappens)
