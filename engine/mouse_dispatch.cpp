@@ -25,7 +25,74 @@ struct Zone {
     LPCSTR cursor;
 };
 
+// The key code of the button that the WM_LBUTTON messages name: the right one when the
+// user swapped the buttons.
+int LeftButtonKey()
+{
+    return GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+}
+
+bool PointerOverWindow(HWND hwnd)
+{
+    POINT at{};
+    if (!GetCursorPos(&at))
+        return true;  // not known: the hover stays until the next message says otherwise
+    return WindowFromPoint(at) == hwnd;
+}
+
 }  // namespace
+
+bool LeftButtonDownByMessages()
+{
+    return GetKeyState(LeftButtonKey()) < 0;
+}
+
+bool LeftButtonDownNow()
+{
+    return GetAsyncKeyState(LeftButtonKey()) < 0;
+}
+
+void UiWindow::LeaveHoveredElement(HWND hwnd)
+{
+    if (hoveredIndex == 0)
+        return;
+    const int hovered = hoveredIndex;
+    DispatchElementMessage(windowIndex, hovered, hwnd, WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
+    hoveredIndex = 0;
+}
+
+void UiWindow::WatchPointer(HWND hwnd)
+{
+    if (pointerWatched || (hoveredIndex == 0 && !mouseCaptured))
+        return;
+    pointerWatched = SetTimer(hwnd, POINTER_CHECK_TIMER_ID, POINTER_CHECK_INTERVAL, nullptr) != 0;
+}
+
+void UiWindow::CheckPointer(HWND hwnd)
+{
+    if (inputLock)
+        return;
+    // While the window holds the capture its release comes here as WM_LBUTTONUP. Without
+    // it, a release over another window is seen by nobody here; a timer tick comes only
+    // when no input waits in the queue, so a button found up now was released elsewhere.
+    if (mouseCaptured && GetCapture() != hwnd && !LeftButtonDownNow()) {
+        EndPress(hwnd);
+        if (!StillSkins(hwnd))
+            return;
+    }
+    // While a press holds, hover tracking pauses; the press's own end repaints the element.
+    if (!mouseCaptured && hoveredIndex != 0 && !PointerOverWindow(hwnd)) {
+        LeaveHoveredElement(hwnd);
+        if (!StillSkins(hwnd))
+            return;
+        // The system's leave request may have lapsed with it: the next move asks anew.
+        trackingMouseLeave = 0;
+    }
+    if (hoveredIndex == 0 && !mouseCaptured) {
+        KillTimer(hwnd, POINTER_CHECK_TIMER_ID);
+        pointerWatched = 0;
+    }
+}
 
 int GetResizeBorderCode(LPARAM lParam, int cx, int cy)
 {
@@ -76,6 +143,13 @@ void UiWindow::DispatchMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 {
     if (inputLock)
         return;
+    // A move without the left button while the press lost the capture: the button went
+    // up over another window, and the press ended there.
+    if (mouseCaptured && msg == WM_MOUSEMOVE && !(wParam & MK_LBUTTON) && GetCapture() != hwnd) {
+        EndPress(hwnd);
+        if (!StillSkins(hwnd))
+            return;
+    }
     if (HandleResizeBorder(hwnd, msg, lParam))
         return;
     if (mouseCaptured) {
@@ -166,6 +240,7 @@ void UiWindow::DispatchMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
         }
     }
     hoveredIndex = FindElementIndex(windowIndex, hitId);
+    WatchPointer(hwnd);
 }
 
 void UiWindow::OnMouseWheel(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -212,6 +212,8 @@ void UiWindow::Destroy(HWND hwnd)
             ReleaseCapture();
     }
     KillTimer(hwnd, UI_FADE_TIMER_ID);
+    KillTimer(hwnd, POINTER_CHECK_TIMER_ID);
+    pointerWatched = 0;
     // The skin is going: repainting each freed element rectangle on the way out would only
     // compose pictures nobody sees.
     inputLock = 1;

@@ -167,6 +167,16 @@ public:
     bool ClickElement(HWND hwnd, int elementIndex, ClickSource source, LPARAM lParam = 0);
     // Ends a press held by an element: the element is repainted without its pressed look.
     void EndPress(HWND hwnd);
+    // The hovered element goes back to its resting look (the pointer left it).
+    void LeaveHoveredElement(HWND hwnd);
+    // While an element is hovered or pressed, a timer checks that the pointer is still over
+    // the window and the press still held. The system's leave notification is not enough:
+    // Wine looks for the pointer among the tracked window and its children only, so a
+    // window of the program lying over it (the popups glued to the frame) still counts as
+    // this window, and a quick jump leaves no move behind to ask again; nor does a release
+    // over another window ever reach this one.
+    void WatchPointer(HWND hwnd);
+    void CheckPointer(HWND hwnd);
 
     // The window's state, as the engine's operations share it.
     WNDPROC prevWndProc = nullptr;
@@ -209,6 +219,7 @@ public:
     KeyHook keyUpHook, charHook;
     PaintHook afterPaintHook;
     int trackingMouseLeave = 0;
+    int pointerWatched = 0;  // the pointer check timer runs
 
     // The buffers: compose (the largest trackable window size, made once), background and
     // layered (the window size, rebuilt on every resize; layered only for layered windows).
@@ -255,6 +266,13 @@ struct WorkArea {
 };
 bool GetWorkArea(WorkArea& area);
 BOOL TrackMouseLeave(HWND hwnd, DWORD flags);
+// The timer of the pointer check; neither an element timer nor the fade-in.
+constexpr UINT_PTR POINTER_CHECK_TIMER_ID = 444661;
+constexpr UINT POINTER_CHECK_INTERVAL = 100;  // milliseconds
+// Whether the left button (the one the WM_LBUTTON messages name) is down: as far as the
+// messages this thread has taken say (GetKeyState), or as the mouse is now (GetAsyncKeyState).
+bool LeftButtonDownByMessages();
+bool LeftButtonDownNow();
 // Gives hwnd the system keyboard focus; the window that had it is told first.
 void MoveSystemFocusTo(HWND hwnd);
 void PaintFromBackBuffer(HWND hwnd, HDC composeDc);

@@ -184,6 +184,11 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         SendMessageA(hwnd, WM_SYSCOMMAND, wParam, 0);
         break;
     case WM_TIMER:
+        // The pointer check is the engine's own: nobody else knows its timer.
+        if (wParam == POINTER_CHECK_TIMER_ID) {
+            CheckPointer(hwnd);
+            return 0;
+        }
         OnTimer(hwnd, wParam, lParam);
         break;
     case WM_MOUSEMOVE:
@@ -228,19 +233,21 @@ LRESULT UiWindow::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         break;
     case WM_MOUSELEAVE:
         trackingMouseLeave = 0;
-        if (hoveredIndex != 0) {
-            const int hovered = hoveredIndex;
-            DispatchElementMessage(windowIndex, hovered, hwnd, WM_PAINT, 0, PAINT_REASON_MOUSE_LEFT, 1);
-            hoveredIndex = 0;
-        }
-        // Releasing the capture ends the press too: without it the next release would be
-        // delivered to an element that no longer holds the mouse, and it would stay pressed.
-        EndPress(hwnd);
+        LeaveHoveredElement(hwnd);
+        // A press lasts while the left button is down: the pointer may come back and the
+        // release over the element still clicks. A press whose release this thread has
+        // seen already ends here; one released over another window ends on the pointer
+        // check or the next move.
+        if (!LeftButtonDownByMessages())
+            EndPress(hwnd);
+        if (!StillSkins(hwnd))
+            break;
         ReleaseCapture();
         break;
     case WM_CAPTURECHANGED:
-        // The capture went elsewhere (another window took it, or a menu or move loop began).
-        if (reinterpret_cast<HWND>(lParam) != hwnd)
+        // The capture went elsewhere (another window took it, or a menu or move loop
+        // began); as for the leave, the press ends only with the left button up.
+        if (reinterpret_cast<HWND>(lParam) != hwnd && !LeftButtonDownByMessages())
             EndPress(hwnd);
         break;
     case UIM_SET_ACCESS_KEY:

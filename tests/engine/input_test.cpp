@@ -13,8 +13,11 @@
 #include "engine/caption_button.h"
 #include "engine/engine_startup.h"
 #include "engine/nine_grid.h"
+#include "engine/push_button.h"
 #include "engine/ui_window.h"
 
+using engine_test::Grey;
+using engine_test::Over;
 using engine_test::PlainWindow;
 using engine_test::QuadrantSkin;
 
@@ -55,7 +58,163 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)
     KillTimer(nullptr, id);
 }
 
+// Which look a push button on the plain grey (0x80) skin shows, told by its fill near the
+// top edge: the hover fill starts at white alpha 100, the pressed one at 10, and the
+// resting (unchecked) look draws nothing.
+enum class Look { Rest, Hover, Pressed, Other };
+const char* Name(Look look)
+{
+    static const char* const names[] = {"rest", "hover", "pressed", "other"};
+    return names[int(look)];
+}
+Look LookOf(const PlainWindow& w, const UiButton& b)
+{
+    const RectF r = b.Rect();
+    const int g = Grey(w.Compose(int(r.x + r.width / 2), int(r.y) + 3));
+    if (std::abs(g - 0x80) <= 3)
+        return Look::Rest;
+    // Three rows into the fill the gradient has moved 2/37 of its way to the bottom alpha.
+    if (std::abs(g - Over(0x80, 0xFF, 95)) <= 8)
+        return Look::Hover;
+    if (std::abs(g - Over(0x80, 0xFF, 16)) <= 5)
+        return Look::Pressed;
+    return Look::Other;
+}
+
+// Pumps the window's messages until done() holds or two seconds have gone by.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 2000)
+            return false;
+        engine_test::PumpMessages();
+        Sleep(10);
+    }
+    return true;
+}
+
+// A skinned grey window on the screen with a button at (100, 100, 60, 40) and a window of
+// the same program lying over another part of it, as the popups glued to the frame do.
+struct Desk {
+    Desk() : over(test_support::TestWindowSpec{120, 80, WS_POPUP, 0, "over", false, true})
+    {
+        ShowWindow(w.Hwnd(), SW_SHOWNOACTIVATE);
+        SetWindowPos(w.Hwnd(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(over.Handle(), HWND_TOP, 20 + 220, 20 + 150, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        w.ui.ElementFade(0);
+        button.Create(w.Hwnd(), "", 100, 100, 60, 40);
+        engine_test::PumpMessages();
+    }
+    ~Desk() { KeysHeld({}); }
+    // Puts the pointer over a client point of the skinned window and tells the window so.
+    void PointAt(int x, int y, WPARAM keys = 0)
+    {
+        SetCursorPos(20 + x, 20 + y);
+        SendMessageA(w.Hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
+    }
+    PlainWindow w;
+    test_support::TestWindow over;
+    UiButton button;
+};
+
 }  // namespace
+
+TEST(PointerLeave, TheButtonLeftGoesBackToRestWhereverThePointerGoes)
+{
+    struct Case {
+        const char* name;
+        POINT to;  // screen point the pointer jumps to
+    };
+    const Case cases[] = {
+        {"into a window lying over the frame", {20 + 280, 20 + 190}},
+        {"beside the frame", {20 + 600, 20 + 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        d.PointAt(110, 110);
+        ASSERT_EQ(LookOf(d.w, d.button), Look::Hover);
+        SetCursorPos(c.to.x, c.to.y);  // one jump: the skinned window gets no move on the way
+        EXPECT_TRUE(PumpUntil([&] { return LookOf(d.w, d.button) == Look::Rest; }))
+            << "still " << Name(LookOf(d.w, d.button));
+        EXPECT_EQ(d.w.ui.hoveredIndex, 0);
+        // Back over it, it hovers again.
+        d.PointAt(111, 111);
+        EXPECT_EQ(LookOf(d.w, d.button), Look::Hover);
+    }
+}
+
+TEST(PointerLeave, APressLastsWhileTheLeftButtonIsDown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Desk&)> away;  // the pointer leaves with the button held
+        bool releasedAway;                // ... and the button goes up away from the window
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"leave notice, back and released over it",
+         [](Desk& d) { SendMessageA(d.w.Hwnd(), WM_MOUSELEAVE, 0, 0); }, false, true},
+        {"capture taken by another window, back and released over it",
+         [](Desk& d) {
+             SetCapture(d.over.Handle());
+             ReleaseCapture();
+         },
+         false, true},
+        {"leave notice, released beside the window",
+         [](Desk& d) { SendMessageA(d.w.Hwnd(), WM_MOUSELEAVE, 0, 0); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        int clicks = 0;
+        d.w.ui.SetClickEvent([&](HWND, int, UiElement*, int) { ++clicks; });
+        d.PointAt(110, 110);
+        SendMessageA(d.w.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 110));
+        KeysHeld({VK_LBUTTON});
+        ASSERT_EQ(LookOf(d.w, d.button), Look::Pressed);
+        c.away(d);
+        EXPECT_NE(GetCapture(), d.w.Hwnd());
+        if (c.releasedAway) {
+            // The release went to another window; the skinned window sees it on its own.
+            SetCursorPos(20 + 600, 20 + 500);
+            KeysHeld({});
+            EXPECT_TRUE(PumpUntil([&] { return d.w.ui.mouseCaptured == 0 && LookOf(d.w, d.button) == Look::Rest; }))
+                << "captured " << d.w.ui.mouseCaptured << ", " << Name(LookOf(d.w, d.button));
+            d.PointAt(112, 112);
+            EXPECT_EQ(LookOf(d.w, d.button), Look::Hover);
+            SendMessageA(d.w.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(112, 112));
+        } else {
+            EXPECT_EQ(d.w.ui.mouseCaptured, 1);
+            d.PointAt(112, 112, MK_LBUTTON);
+            KeysHeld({});
+            SendMessageA(d.w.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(112, 112));
+            EXPECT_EQ(LookOf(d.w, d.button), Look::Pressed);  // the release draws the press once more
+        }
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(d.w.ui.mouseCaptured, 0);
+    }
+}
+
+TEST(PointerLeave, AMoveWithoutTheButtonEndsAPressReleasedElsewhere)
+{
+    Desk d;
+    int clicks = 0;
+    d.w.ui.SetClickEvent([&](HWND, int, UiElement*, int) { ++clicks; });
+    d.PointAt(110, 110);
+    SendMessageA(d.w.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 110));
+    KeysHeld({VK_LBUTTON});
+    SendMessageA(d.w.Hwnd(), WM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(d.w.ui.mouseCaptured, 1);
+    KeysHeld({});
+    // Back over the button with no button down: the press ended elsewhere, this is a hover.
+    SendMessageA(d.w.Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(112, 112));
+    EXPECT_EQ(d.w.ui.mouseCaptured, 0);
+    EXPECT_EQ(LookOf(d.w, d.button), Look::Hover);
+    SendMessageA(d.w.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(112, 112));
+    EXPECT_EQ(clicks, 0);
+}
 
 TEST(ResizeBorder, ZonesOfA600By400Window)
 {
