@@ -311,6 +311,32 @@ TEST(ButtonAccessKeys, AltClicksAndTheKeyGoesWithTheButton)
     EXPECT_EQ(clicks.size(), 1u);
 }
 
+TEST(ButtonAccessKeys, ADisabledButtonsKeyDoesNothingAndTheSearchGoesOn)
+{
+    PlainWindow w;
+    w.ui.ElementFade(0);
+    UiButton first, second;
+    first.Create(w.Hwnd(), "&Go", L, T, W, H);
+    second.Create(w.Hwnd(), "&Go on", L + 100, T, W, H);
+    first.Disabled(1);
+    const int secondId = second.Id();
+    // The disabled look: light grey 0xECECEC at alpha 100 over the grey.
+    const int disabledFill = Over(GREY, 0xEC, 100);
+    ASSERT_NEAR(Grey(w.Compose(L + W / 2, T + H / 2)), disabledFill, 3);
+    std::vector<int> clicks;
+    w.ui.SetClickEvent([&](HWND, int id, UiElement*, int) { clicks.push_back(id); });
+    SendMessageA(w.Hwnd(), WM_SYSKEYDOWN, 'G', 0);
+    EXPECT_EQ(clicks, (std::vector<int>{secondId}));
+    EXPECT_NEAR(Grey(w.Compose(L + W / 2, T + H / 2)), disabledFill, 3);
+    // With only the disabled one holding the key, Alt+G clicks nothing.
+    second.Destroy();
+    SendMessageA(w.Hwnd(), WM_SYSKEYDOWN, 'G', 0);
+    EXPECT_EQ(clicks.size(), 1u);
+    first.Disabled(0);
+    SendMessageA(w.Hwnd(), WM_SYSKEYDOWN, 'G', 0);
+    EXPECT_EQ(clicks, (std::vector<int>{secondId, first.Id()}));
+}
+
 TEST(ButtonCallbacks, ACallbackMayEndTheWindowOrTheButton)
 {
     struct Case {

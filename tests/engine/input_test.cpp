@@ -392,6 +392,51 @@ TEST(BackgroundPress, BlursOnlyTheBlurOnBackgroundKindAndDragsUnlessTurnedOff)
     }
 }
 
+TEST(Keyboard, TabWrapsSkipsDisabledElementsAndShowsTheFocusRectangle)
+{
+    PlainWindow w;  // grey, no caption buttons
+    w.ui.ElementFade(0);
+    UiButton a, disabled, b;
+    a.Create(w.Hwnd(), "", 40, 100, 60, 40);
+    disabled.Create(w.Hwnd(), "", 140, 100, 60, 40);
+    b.Create(w.Hwnd(), "", 240, 100, 60, 40);
+    disabled.Disabled(1);
+    // The dashed focus outline, black at alpha 90, over the grey: the pixels of its dashes
+    // along the top edge (y) and down the right edge (x + width - 1) of a button.
+    const int dash = Over(0x80, 0, 90);
+    auto dashes = [&](const UiButton& e) {
+        const RectF r = e.Rect();
+        int n = 0;
+        for (int x = int(r.x); x < int(r.x + r.width); ++x)
+            n += std::abs(Grey(w.Compose(x, int(r.y))) - dash) <= 4;
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            n += std::abs(Grey(w.Compose(int(r.x + r.width) - 1, y)) - dash) <= 4;
+        return n;
+    };
+    struct Step {
+        const UiButton* focused;
+    };
+    for (const Step& step : {Step{&a}, Step{&b}, Step{&a}, Step{&b}}) {  // a, b, and round again
+        SendMessageA(w.Hwnd(), WM_KEYUP, VK_TAB, 0);
+        SCOPED_TRACE(step.focused == &a ? "a" : "b");
+        EXPECT_TRUE(step.focused->IsFocused());
+        EXPECT_EQ(w.ui.focusCueVisible, 1);
+        for (const UiButton* e : {&a, &disabled, &b}) {
+            if (e == step.focused)
+                EXPECT_GT(dashes(*e), 20);
+            else
+                EXPECT_EQ(dashes(*e), 0);
+        }
+    }
+    // A press moves the focus without the cue: no outline on the pressed button.
+    SendMessageA(w.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 110));
+    SendMessageA(w.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(50, 110));
+    SendMessageA(w.Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(350, 250));
+    EXPECT_TRUE(a.IsFocused());
+    EXPECT_EQ(dashes(a), 0);
+    EXPECT_EQ(dashes(b), 0);
+}
+
 TEST(Keyboard, EditKindsGetMarkedCharactersAndCtrlTabItsMessage)
 {
     struct Case {
