@@ -5,26 +5,35 @@
 # button into the address box, Refresh and a just-clicked Back into the page, pixel by
 # pixel), and a press on Go that leaves the window and comes back clicks on its release
 # (the local server gets the request), while one released outside leaves Go at rest.
+# With --wm the same walk runs under a window manager (tests/support/wm_session.sh).
 # Needs DISPLAY and the Wine prefix of the test run (scripts/test.sh sets both).
-#   pointer_walk_test.sh KESTOW_EXE
+#   pointer_walk_test.sh KESTOW_EXE [--wm]
 set -u
 [ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
-exe=$1
+exe=$1 managed=${2:-}
 support=$(cd "$(dirname "$0")/../support" && pwd)
 work=$(mktemp -d)
 server=
 browser=
-trap 'kill $browser $server 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAILED: $*"; exit 1; }
+trap 'kill $browser $server 2>/dev/null; [ -n "$managed" ] && wm_cleanup; rm -rf "$work"' EXIT
+fail() { echo "FAILED${managed:+ (under a window manager)}: $*"; exit 1; }
 
 python3 "$support/logging_server.py" "$work/port" 120 >"$work/requests" 2>/dev/null &
 server=$!
 for i in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
 
-cd "$(dirname "$exe")"
-wine "./$(basename "$exe")" >/dev/null 2>&1 &
-browser=$!
+if [ -n "$managed" ]; then
+  . "$support/wm_session.sh"
+  wm_start || fail "no window manager"
+  wm_copy_program "$exe" KestowPointerWalk.exe
+  wm_start_program
+  browser=$WM_PID
+else
+  cd "$(dirname "$exe")"
+  wine "./$(basename "$exe")" >/dev/null 2>&1 &
+  browser=$!
+fi
 
 frame() { xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1; }
 wid=
@@ -64,7 +73,7 @@ walk() {
 }
 
 # Each button's rectangle, a little inside its bounds (frame coordinates).
-maximise="727 7 24 17"     # caption button (725, 6, 28, 19)
+maximise="711 7 24 17"     # caption button (709, 6, 28, 19), left of close
 favourites="225 19 24 18"  # (224, 18, 30, 40); the address box begins at x 250
 refresh="163 23 28 18"     # (162, 22, 30, 40); the page begins at y 80
 back="21 21 58 18"         # (20, 20, 60, 50)
@@ -77,7 +86,7 @@ for name in maximise favourites refresh back go; do
 done
 
 # A quick jump from the maximise button to a far point of the page.
-xdotool mousemove $((X + 739)) $((Y + 15))
+xdotool mousemove $((X + 723)) $((Y + 15))
 wait_look not "$rest_maximise" $maximise || fail "the maximise button shows no hover look"
 xdotool mousemove $((X + 200)) $((Y + 450))
 wait_look "$rest_maximise" $maximise || fail "the maximise button kept its hover look after a quick jump into the page"
