@@ -30,6 +30,7 @@
 #include "engine/ui_window.h"
 #include "platform/byte_sets.h"
 #include "platform/files.h"
+#include "platform/form_runtime.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ HBITMAP CreateDib32(HDC dc, int width, int height, void** bits)
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+double MedianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// How much of without the mechanism saves: (without - with) / without.
+double Gain(double with, double without)
+{
+    return without > 0 ? (without - with) / without : 0;
 }
 
 double Median(int runs, const std::function<void()>& work)
@@ -285,6 +298,30 @@ int main(int argc, char** argv)
         window.Redraw();
         GdiFlush();
     });
+    // What two of the full redraw's savings save, each redraw measured in turn with and
+    // without: the skin's pixels read once per skin instead of once per redraw, and the
+    // window's region left as it is when its shape has not changed.
+    std::vector<double> withCache, withoutCache, withShape, withoutShape;
+    for (int i = 0; i < 31; ++i) {
+        withCache.push_back(Milliseconds([&] {
+            window.Redraw();
+            GdiFlush();
+        }));
+        window.skinPixels.Reset();
+        withoutCache.push_back(Milliseconds([&] {
+            window.Redraw();
+            GdiFlush();
+        }));
+        withShape.push_back(Milliseconds([&] {
+            window.Redraw();
+            GdiFlush();
+        }));
+        window.appliedShape = UiWindow::WindowShape{};
+        withoutShape.push_back(Milliseconds([&] {
+            window.Redraw();
+            GdiFlush();
+        }));
+    }
     // A resize rebuilds the window-sized buffers and the region before it redraws.
     int resizeStep = 0;
     const double resizeRedraw = Median(21, [&] {
@@ -299,6 +336,22 @@ int main(int argc, char** argv)
         target.Redraw();
         GdiFlush();
     });
+    // The element floor: the same element's drawing through GDI+ into a buffer of the
+    // frame's size, and one BitBlt of its rectangle to the window.
+    double elementFloor = 0;
+    {
+        BackBuffer buffer;
+        buffer.Create(nullptr, WIDTH, HEIGHT);
+        WindowDc screen(hwnd);
+        const RectF rect = target.Rect();
+        elementFloor = Median(201, [&] {
+            DrawRoundRect(buffer.Graphics(), rect, 6.0f, 0x50FFFFFF, 0x80000000);
+            buffer.Flush();
+            BitBlt(screen.get(), int(rect.x), int(rect.y), int(rect.width), int(rect.height), buffer.Dc(), int(rect.x),
+                   int(rect.y), SRCCOPY);
+            GdiFlush();
+        });
+    }
     window.ElementFade(1);
     const UINT_PTR timer = ElementTimerId(target.Id());
     const double fadeTick = Median(201, [&] {
@@ -336,6 +389,36 @@ int main(int argc, char** argv)
         ComposeFadeFrame(scratch, record->composeDc, WIDTH, HEIGHT, 10 * (++fadeStep % 25));
         GdiFlush();
     });
+    // The same frame through the system's blend, which the engine's own loop replaces.
+    const double fadeInFrameSystem = Median(51, [&] {
+        scratch.Clear(0x00FFFFFF);
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(10 * (++fadeStep % 25)), 0};
+        AlphaBlend(scratch.Dc(), 0, 0, WIDTH, HEIGHT, record->composeDc, 0, 0, WIDTH, HEIGHT, blend);
+        GdiFlush();
+    });
+    // The whole fade-in, sleeps included, each run in turn with its frames written on a
+    // second thread while the sleeps run and without: each frame written, presented and
+    // slept after in turn, as the engine does when that thread cannot start.
+    std::vector<double> fadeInWithWriter, fadeInWithoutWriter;
+    for (int i = 0; i < 7; ++i) {
+        ShowWindow(hwnd, SW_HIDE);
+        fadeInWithWriter.push_back(Milliseconds([&] { FadeInWindow(windowIndex, 1); }));
+        ShowWindow(hwnd, SW_HIDE);
+        fadeInWithoutWriter.push_back(Milliseconds([&] {
+            window.inputLock = 1;
+            BackBuffer frames;
+            frames.Create(nullptr, WIDTH, HEIGHT);
+            DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, 1);
+            ShowWindow(hwnd, SW_SHOWNORMAL);
+            for (int frame = 1; frame <= ANIMATION_FRAMES; ++frame) {
+                DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, 10 * (frame - 1));
+                Delay(ANIMATION_FRAME_SLEEP_MS);
+            }
+            DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, FADE_IN_LAST_ALPHA);
+            frames.Release();
+            window.inputLock = 0;
+        }));
+    }
     AnimationWatcher().delay = [](int) {};
     PlayCloseAnimation(windowIndex, CLOSE_ANIM_WIPE_UP);
     AnimationWatcher() = AnimationWatch();
@@ -379,6 +462,8 @@ int main(int argc, char** argv)
     printf("resize_over_floor: %.3f\n", resizeRedraw / resizeFloor);
     printf("element_repaint_ms: %.3f\n", elementRepaint);
     printf("element_repaint_over_full: %.4f\n", elementRepaint / fullRedraw);
+    printf("element_repaint_floor_ms: %.3f\n", elementFloor);
+    printf("element_repaint_over_floor: %.3f\n", elementRepaint / elementFloor);
     printf("fade_tick_ms: %.3f\n", fadeTick);
     printf("button_hover_step_ms: %.3f\n", buttonHoverStep);
     printf("skin_create_destroy_ms: %.3f\n", createDestroy);
@@ -386,6 +471,21 @@ int main(int argc, char** argv)
     printf("wipe_frame_ms: %.3f\n", wipeFrame);
     printf("layered_present_ms: %.3f\n", layeredPresent);
     printf("skin_pack_unpack_ms: %.3f\n", unpack);
+    // The speed mechanisms, each beside what the figure it serves is without it.
+    const double cached = MedianOf(withCache), uncached = MedianOf(withoutCache);
+    printf("full_redraw_pixels_kept_ms: %.3f\n", cached);
+    printf("full_redraw_pixels_read_each_time_ms: %.3f\n", uncached);
+    printf("skin_pixel_cache_gain: %.3f\n", Gain(cached, uncached));
+    const double shapeKept = MedianOf(withShape), shapeSet = MedianOf(withoutShape);
+    printf("full_redraw_region_kept_ms: %.3f\n", shapeKept);
+    printf("full_redraw_region_set_ms: %.3f\n", shapeSet);
+    printf("unchanged_region_skip_gain: %.3f\n", Gain(shapeKept, shapeSet));
+    printf("fade_in_frame_system_blend_ms: %.3f\n", fadeInFrameSystem);
+    printf("memory_blend_gain: %.3f\n", Gain(fadeInFrame, fadeInFrameSystem));
+    const double withWriter = MedianOf(fadeInWithWriter), withoutWriter = MedianOf(fadeInWithoutWriter);
+    printf("fade_in_ms: %.3f\n", withWriter);
+    printf("fade_in_without_writer_ms: %.3f\n", withoutWriter);
+    printf("fade_frame_writer_gain: %.3f\n", Gain(withWriter, withoutWriter));
     DestroyWindow(hwnd);
     return 0;
 }

@@ -1,14 +1,19 @@
 // What a tab costs: the time to open one from the new-tab page and to close it, and the
 // memory and USER/GDI objects each open tab holds, measured over 100 tabs on the real
-// browsing form with the real web views; and the same times for the bare control in a
-// plain window, measured in turn with the tabs so that both see the same machine.
+// browsing form with the real web views; the same times for the bare control in a plain
+// window, measured in turn with the tabs so that both see the same machine; and, in a
+// second pass over 100 tabs, the tabs beside their floor: a tab control of the strip's
+// own making with a bare control per page, opened and closed in turn with the tabs.
+// The bench carries the program's manifest, so that both strips are the same control.
 #include "browsing/test_http_server.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <exdispid.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,7 +26,9 @@
 #include "app/program.h"
 #include "app/program_globals.h"
 #include "app/tabs.h"
+#include "platform/wide_text.h"
 #include "forms/form_ids.h"
+#include "platform/child_window.h"
 #include "platform/form_runtime.h"
 #include "platform/page_control_unit.h"
 #include "platform/web_view.h"
@@ -164,6 +171,138 @@ private:
     HWND parent = nullptr;
 };
 
+// The floor a tab is measured against: what opening and closing a tab needs at the least.
+// A tab control made as the browsing form's strip is made (its style, font, header
+// height and header images, a first page and a "+" page at the end), beside it in a
+// window of the browsing form's size, with a bare control per page on the views' place,
+// every one visible and the current one on top, as the tabs' views are. Open: a header
+// inserted before the "+" page and selected, a bare control created on top, activated
+// and settled on about:blank. Close: the current control hidden without a redraw, the
+// one under it painted again, the control destroyed, its header deleted and the one
+// before selected.
+class TabFloor {
+public:
+    TabFloor(HWND programStrip, HWND programView)
+    {
+        HWND form = GetParent(programStrip);
+        RECT client = {};
+        GetClientRect(form, &client);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestowBenchTabFloor";
+        RegisterClassW(&wc);
+        parent = CreateWindowExW(0, wc.lpszClassName, L"floor", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 client.right, client.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+        RECT stripRect = ChildRect(programStrip);
+        viewRect = ChildRect(programView);
+        DWORD style = (DWORD)GetWindowLongW(programStrip, GWL_STYLE) | WS_VISIBLE;
+        strip = CreateWindowExW(0, WC_TABCONTROLW, L"", style & ~WS_DISABLED, stripRect.left, stripRect.top,
+                                stripRect.right - stripRect.left, stripRect.bottom - stripRect.top, parent, nullptr,
+                                wc.hInstance, nullptr);
+        images = ImageList_Duplicate((HIMAGELIST)SendMessageW(programStrip, TCM_GETIMAGELIST, 0, 0));
+        SendMessageW(strip, TCM_SETIMAGELIST, 0, (LPARAM)images);
+        RECT header = {};
+        SendMessageW(programStrip, TCM_GETITEMRECT, 0, (LPARAM)&header);
+        SendMessageW(strip, TCM_SETITEMSIZE, 0, MAKELPARAM(0, header.bottom - header.top));
+        SendMessageW(strip, WM_SETFONT, SendMessageW(programStrip, WM_GETFONT, 0, 0), FALSE);
+        InsertHeader(L"", 0, 0);
+        InsertHeader(L" ", 1, 1);
+        SendMessageW(strip, TCM_SETCURSEL, 0, 0);
+        views.push_back(OpenView());
+        // The libraries are loaded once, as for the tabs.
+        Open();
+        Close();
+        openMs.clear();
+        closeMs.clear();
+    }
+    ~TabFloor()
+    {
+        views.clear();
+        DestroyWindow(parent);
+        if (images)
+            ImageList_Destroy(images);
+    }
+
+    void Open()
+    {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        int count = (int)SendMessageW(strip, TCM_GETITEMCOUNT, 0, 0);
+        int at = InsertHeader(AnsiToWide(NEW_TAB_CAPTION), count - 1, 0);
+        SendMessageW(strip, TCM_SETCURSEL, at, 0);
+        views.push_back(OpenView());
+        PumpMessages(0);
+        QueryPerformanceCounter(&end);
+        openMs.push_back(Milliseconds(start, end));
+    }
+
+    void Close()
+    {
+        if (views.size() < 2)
+            return;
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        int current = (int)SendMessageW(strip, TCM_GETCURSEL, 0, 0);
+        // Destroying a visible view repaints every view under it, however covered: it is
+        // hidden first without a redraw, and only the one it uncovers is painted again.
+        HWND closing = views.back() ? views.back()->Window() : nullptr;
+        if (closing)
+            SetWindowPos(closing, nullptr, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        views.pop_back();
+        if (views.back())
+            RedrawWindow(views.back()->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        SendMessageW(strip, TCM_DELETEITEM, current, 0);
+        SendMessageW(strip, TCM_SETCURSEL, current - 1, 0);
+        PumpMessages(0);
+        QueryPerformanceCounter(&end);
+        closeMs.push_back(Milliseconds(start, end));
+    }
+
+    std::vector<double> openMs, closeMs;
+
+private:
+    RECT ChildRect(HWND child) const
+    {
+        RECT rect = {};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    int InsertHeader(std::wstring caption, int index, int image)
+    {
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        caption.push_back(L'\0');
+        item.pszText = &caption[0];
+        item.iImage = image;
+        return (int)SendMessageW(strip, TCM_INSERTITEMW, index, (LPARAM)&item);
+    }
+
+    std::unique_ptr<WebView> OpenView()
+    {
+        std::unique_ptr<WebView> view = WebView::Create(parent, viewRect, 0, true);
+        if (!view)
+            return view;
+        view->SetSilent(true);
+        view->Navigate("about:blank");
+        DWORD waitStart = GetTickCount();
+        while (view->Address() != "about:blank" && GetTickCount() - waitStart < 2000)
+            PumpMessages(5);
+        return view;
+    }
+
+    HWND parent = nullptr, strip = nullptr;
+    HIMAGELIST images = nullptr;
+    RECT viewRect = {};
+    std::vector<std::unique_ptr<WebView>> views;
+};
+
+// Measured with 100 tabs open.
+double skippedCloseButtonMoveMs = 0, skippedViewSizeMs = 0, skippedViewRaiseMs = 0;
+
 void RaiseTitleChange(UnitRef view, const std::wstring& title)
 {
     WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
@@ -226,6 +365,68 @@ void MeasureTitleChanges()
     printf("title_change_first_100_ms: %.3f\n", earlyMs);
     printf("title_change_last_100_ms: %.3f\n", lateMs);
     printf("title_change_last_over_first: %.2f\n", earlyMs > 0 ? lateMs / earlyMs : 0.0);
+    printf("close_button_skip_gain: %.3f\n", skippedCloseButtonMoveMs / (earlyMs + skippedCloseButtonMoveMs));
+}
+
+void RaiseStatusChange(UnitRef view, const std::wstring& text)
+{
+    WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
+    if (!webView || !webView->EventSink())
+        return;
+    VARIANTARG arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocStringLen(text.data(), (UINT)text.size());
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    webView->EventSink()->Invoke(DISPID_STATUSTEXTCHANGE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                 nullptr, nullptr, nullptr);
+    SysFreeString(arg.bstrVal);
+}
+
+double MedianTime(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER from, to;
+        QueryPerformanceCounter(&from);
+        work();
+        PumpMessages(0);
+        QueryPerformanceCounter(&to);
+        times.push_back(Milliseconds(from, to));
+    }
+    return Median(times);
+}
+
+// What the writes that are skipped because they would change nothing would cost, with
+// 100 tabs open, each beside the figure it serves: each new view's two size writes and
+// its raise (a tab open), the close button's move to where it is (a title change), and
+// the status line's write of the text it shows (a status report, measured here).
+void MeasureSkippedWrites(UnitRef view)
+{
+    HWND window = UnitWindowHandle(view);
+    RECT bounds = ChildWindowBounds(window);
+    double viewSize = MedianTime(51, [&] {
+        SetChildWindowBounds(window, bounds);
+        SetChildWindowBounds(window, bounds);
+    });
+    double raise = MedianTime(51, [&] { SetUnitZOrder(view, 1); });
+    int left = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left);
+    double closeButton =
+        MedianTime(51, [&] { WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left); });
+    RaiseStatusChange(view, L"http://127.0.0.1/status");
+    double status = MedianTime(51, [&] { RaiseStatusChange(view, L"http://127.0.0.1/status"); });
+    Text shown = ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption);
+    double statusWrite =
+        MedianTime(51, [&] { WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, shown); });
+    printf("skipped_view_size_writes_ms: %.3f\n", viewSize);
+    printf("skipped_view_raise_ms: %.3f\n", raise);
+    printf("skipped_close_button_move_ms: %.3f\n", closeButton);
+    skippedCloseButtonMoveMs = closeButton;
+    skippedViewSizeMs = viewSize;
+    skippedViewRaiseMs = raise;
+    printf("status_change_ms: %.3f\n", status);
+    printf("skipped_status_write_ms: %.3f\n", statusWrite);
+    printf("status_skip_gain: %.3f\n", statusWrite / (status + statusWrite));
 }
 
 }  // namespace
@@ -246,6 +447,7 @@ int main()
     BrowserForm_TabStrip_DoubleClick(0, 0, 0);
     PumpMessages(200);
 
+    double floorOpen = 0, floorClose = 0;
     BareControl bare;
     Usage before = MeasureUsage();
     double openTotal = 0;
@@ -279,6 +481,37 @@ int main()
     PumpMessages(300);
     Usage closed = MeasureUsage();
 
+    // The tabs beside their floor, one open or close of each in turn over 100 tabs. The
+    // close starts from the last tab, which every close before it has left current.
+    std::vector<double> besideFloorOpenMs, besideFloorCloseMs;
+    {
+        TabFloor floor(UnitWindowHandle(BrowserForm_TabStrip), UnitWindowHandle(BrowserForm_WebView));
+        for (int i = 0; i < TAB_COUNT; ++i) {
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
+            SettleView(TabWebViews.back());
+            QueryPerformanceCounter(&end);
+            besideFloorOpenMs.push_back(Milliseconds(start, end));
+            floor.Open();
+        }
+        PumpMessages(300);
+        MeasureSkippedWrites(TabWebViews.back());
+        for (int i = 0; i < TAB_COUNT; ++i) {
+            WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, TabCount(BrowserForm_TabStrip) - 2);
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            BrowserForm_TabStrip_DoubleClick(0, 0, 0);
+            PumpMessages(0);
+            QueryPerformanceCounter(&end);
+            besideFloorCloseMs.push_back(Milliseconds(start, end));
+            floor.Close();
+        }
+        floorOpen = Median(floor.openMs);
+        floorClose = Median(floor.closeMs);
+    }
+    PumpMessages(300);
+
     printf("tab_open_ms: %.2f\n", openTotal / TAB_COUNT);
     printf("tab_close_ms: %.2f\n", closeTotal / TAB_COUNT);
     // The bare control, one cycle after every tab opened or closed (100 tabs open or
@@ -288,6 +521,16 @@ int main()
     printf("bare_control_close_ms: %.2f\n", bareClose);
     printf("tab_open_over_bare: %.2f\n", bareOpen > 0 ? Median(openMs) / bareOpen : 0.0);
     printf("tab_close_over_bare: %.2f\n", bareClose > 0 ? Median(closeMs) / bareClose : 0.0);
+    // Each the median of its 100, the tabs' from the same pass as their floor's.
+    double tabOpenBeside = Median(besideFloorOpenMs), tabCloseBeside = Median(besideFloorCloseMs);
+    printf("tab_open_beside_floor_ms: %.2f\n", tabOpenBeside);
+    printf("tab_close_beside_floor_ms: %.2f\n", tabCloseBeside);
+    printf("tab_floor_open_ms: %.2f\n", floorOpen);
+    printf("tab_floor_close_ms: %.2f\n", floorClose);
+    printf("tab_open_over_floor: %.2f\n", floorOpen > 0 ? tabOpenBeside / floorOpen : 0.0);
+    printf("tab_close_over_floor: %.2f\n", floorClose > 0 ? tabCloseBeside / floorClose : 0.0);
+    printf("view_size_skip_gain: %.3f\n", skippedViewSizeMs / (tabOpenBeside + skippedViewSizeMs));
+    printf("view_raise_skip_gain: %.3f\n", skippedViewRaiseMs / (tabOpenBeside + skippedViewRaiseMs));
     MeasureTitleChanges();
     printf("tab_bytes: %.0f\n", PerTab((double)before.privateBytes, (double)open.privateBytes));
     printf("tab_working_set_bytes: %.0f\n", PerTab((double)before.workingSet, (double)open.workingSet));

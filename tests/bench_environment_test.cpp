@@ -31,3 +31,41 @@ TEST(TestBench, CjkFamiliesResolve)
             Gdiplus::DllExports::GdipDeleteFontFamily(family);
     }
 }
+
+#if defined(KESTOW_TABS_BENCH_PATH) && defined(KESTOW_EXE_PATH)
+namespace {
+
+// The manifest a program carries as its resource 1 of type 24, as bytes; empty without.
+std::string EmbeddedManifest(const char* path)
+{
+    std::string windowsPath = path;
+    for (char& c : windowsPath)
+        if (c == '/')
+            c = '\\';
+    if (windowsPath[0] == '\\')
+        windowsPath = "Z:" + windowsPath;
+    HMODULE module = LoadLibraryExA(windowsPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return std::string();
+    std::string bytes;
+    if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        HGLOBAL data = LoadResource(module, found);
+        const char* start = static_cast<const char*>(LockResource(data));
+        if (start)
+            bytes.assign(start, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return bytes;
+}
+
+}  // namespace
+
+// The tabs bench measures the tab strip a user gets only with the program's own manifest:
+// without it the system hands it another version of the common controls.
+TEST(TestBench, TabsBenchCarriesTheProgramsManifest)
+{
+    const std::string program = EmbeddedManifest(KESTOW_EXE_PATH);
+    ASSERT_NE(program.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_EQ(EmbeddedManifest(KESTOW_TABS_BENCH_PATH), program);
+}
+#endif
