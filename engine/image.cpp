@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -18,9 +19,17 @@ constexpr WORD PROPERTY_TYPE_LONG = 4;
 constexpr WORD PROPERTY_TYPE_SLONG = 9;
 }  // namespace
 
+void UiImage::Changed()
+{
+    static std::atomic<uint32_t> last{0};
+    generation_ = ++last;
+}
+
 UiImage::UiImage(UiImage&& other) noexcept
     : streamMemory_(std::move(other.streamMemory_)), image_(std::move(other.image_))
 {
+    Changed();
+    other.Changed();
 }
 
 UiImage& UiImage::operator=(UiImage&& other) noexcept
@@ -29,6 +38,8 @@ UiImage& UiImage::operator=(UiImage&& other) noexcept
         Dispose();
         streamMemory_ = std::move(other.streamMemory_);
         image_ = std::move(other.image_);
+        Changed();
+        other.Changed();
     }
     return *this;
 }
@@ -37,6 +48,7 @@ void UiImage::Dispose()
 {
     image_.reset();
     streamMemory_.reset();
+    Changed();
 }
 
 void UiImage::SetHandle(GpImage* image)
@@ -45,6 +57,7 @@ void UiImage::SetHandle(GpImage* image)
         return;
     Dispose();
     image_.reset(image);
+    Changed();
 }
 
 GpImage* UiImage::LoadFromBytes(const ByteSet& bytes)
@@ -69,6 +82,7 @@ GpImage* UiImage::LoadFromBytes(const ByteSet& bytes)
         return nullptr;
     image_ = std::move(image);
     streamMemory_ = std::move(memory);
+    Changed();
     return image_.get();
 }
 
@@ -80,6 +94,7 @@ GpImage* UiImage::LoadFromFile(const Text& path)
         return nullptr;
     if (GdipLoadImageFromFile(wide.c_str(), image_.put()) != Ok)
         image_.reset();
+    Changed();
     return image_.get();
 }
 
@@ -90,6 +105,7 @@ bool UiImage::CreateBitmap(int width, int height, int stride, void* scan0, Pixel
     if (GdipCreateBitmapFromScan0(width, height, stride, format, static_cast<BYTE*>(scan0), bitmap.put()) != Ok)
         return false;
     image_.reset(bitmap.release());
+    Changed();
     return true;
 }
 
@@ -157,6 +173,7 @@ GpImage* UiImage::LoadFromIcon(HICON icon)
     if (!bitmap && GdipCreateBitmapFromHICON(icon, &bitmap) != Ok)
         bitmap = nullptr;
     image_.reset(bitmap);
+    Changed();
     return image_.get();
 }
 
@@ -167,6 +184,7 @@ GpImage* UiImage::LoadFromHBitmap(HBITMAP source)
     if (!source || GdipCreateBitmapFromHBITMAP(source, nullptr, &bitmap) != Ok)
         return nullptr;
     image_.reset(bitmap);
+    Changed();
     return image_.get();
 }
 
@@ -242,12 +260,16 @@ bool UiImage::GetFrameDelays(std::vector<int>& delays) const
 
 bool UiImage::SelectFrame(int index)
 {
-    return image_ && GdipImageSelectActiveFrame(image_.get(), &FRAME_DIMENSION_TIME, UINT(index)) == Ok;
+    const bool selected = image_ && GdipImageSelectActiveFrame(image_.get(), &FRAME_DIMENSION_TIME, UINT(index)) == Ok;
+    Changed();
+    return selected;
 }
 
 int UiImage::RotateFlip(RotateFlipType type)
 {
-    return int(GdipImageRotateFlip(image_.get(), type));
+    const int status = int(GdipImageRotateFlip(image_.get(), type));
+    Changed();
+    return status;
 }
 
 bool UiImage::ConvertToPremultiplied()
@@ -266,5 +288,6 @@ bool UiImage::ConvertToPremultiplied()
         return false;
     Dispose();
     image_.reset(copy);
+    Changed();
     return true;
 }

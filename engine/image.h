@@ -50,11 +50,18 @@ public:
     int RotateFlip(Gdiplus::RotateFlipType type);
 
     bool HoldsStreamMemory() const { return static_cast<bool>(streamMemory_); }
+    // A number that changes with every change of the image (a load, a dispose, a new
+    // handle, a conversion, a rotation, another frame) and that no other image state of
+    // any holder has had: what was read from the image holds while it stays the same.
+    uint32_t Generation() const { return generation_; }
 
 private:
+    void Changed();
+
     // Declared in this order so that the image goes before the memory it reads from.
     UniqueGlobal streamMemory_;
     UniqueGpImage image_;
+    uint32_t generation_ = 0;
 };
 
 // GDI+'s FrameDimensionTime.

@@ -17,15 +17,16 @@ const uint8_t* KeptLevelsTable()
 
 void PicturePixels::Reset()
 {
-    source_ = nullptr;
+    generation_ = 0;
     width_ = height_ = 0;
     pixels_.clear();
     pixels_.shrink_to_fit();
 }
 
-bool PicturePixels::Read(GpImage* image)
+bool PicturePixels::Read(const UiImage& picture)
 {
     Reset();
+    GpImage* image = picture.Handle();
     // Only a premultiplied bitmap: GDI+ draws any other format through a conversion of its
     // own, whose rounding this copy would not share.
     PixelFormat format = 0;
@@ -44,7 +45,7 @@ bool PicturePixels::Read(GpImage* image)
         std::memcpy(&pixels_[size_t(y) * width], static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
                     size_t(width) * 4);
     GdipBitmapUnlockBits(static_cast<GpBitmap*>(image), &data);
-    source_ = image;
+    generation_ = picture.Generation();
     width_ = int(width);
     height_ = int(height);
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/back_buffer.h"
+#include "engine/image.h"
 
 // target x keep / 255, rounded: 256 levels for each keep from 0 to 255, one row per keep.
 // Loops fetch it once and pass it on.
@@ -32,12 +33,14 @@ inline uint32_t BlendOver(const uint8_t* kept, uint32_t target, uint32_t source)
 // A still picture's premultiplied pixels, read once and laid over buffers 1:1.
 class PicturePixels {
 public:
-    // Reads image (any still bitmap) as premultiplied ARGB; false, holding nothing, when
-    // it cannot be read.
-    bool Read(Gdiplus::GpImage* image);
+    // Reads image (a still premultiplied bitmap) as premultiplied ARGB; false, holding
+    // nothing, when it cannot be read.
+    bool Read(const UiImage& image);
+    // Lets the pixels go.
     void Reset();
-    // True while the pixels read are those of image.
-    bool Holds(Gdiplus::GpImage* image) const { return image && image == source_; }
+    // True while the pixels read are those of image as it is now: it has not changed
+    // since (its generation is the one read).
+    bool Holds(const UiImage& image) const { return !pixels_.empty() && image.Generation() == generation_; }
     // Clears target to argb (as BackBuffer::Clear does) and lays the picture with its
     // top-left corner at (x, y) over it, clipped to the buffer, as GDI+ draws it at its
     // natural size through the buffer's DC: one pass over the buffer's memory. False, doing
@@ -45,7 +48,7 @@ public:
     bool ClearAndLayOver(BackBuffer& target, uint32_t argb, int x, int y) const;
 
 private:
-    Gdiplus::GpImage* source_ = nullptr;
+    uint32_t generation_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> pixels_;  // rows from the top
 };

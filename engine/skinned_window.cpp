@@ -74,7 +74,6 @@ POINT BackColourSamplePoint(int width, int height)
 
 void UiWindow::LoadSkin(const ByteSet& bytes)
 {
-    skinPixels.Reset();
     skinImage.LoadFromBytes(bytes);
     SampleSkinBackColour();
     skinImage.ConvertToPremultiplied();

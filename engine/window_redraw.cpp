@@ -67,8 +67,8 @@ bool UiWindow::Redraw(const ByteSet* skinBytes, std::optional<COLORREF> backColo
             // At its natural size the skin is laid over the back colour in memory, in the
             // same pass as the fill, with the pixels GDI+ gives and at a fraction of its
             // cost; its pixels are read once per skin.
-            if (!skinPixels.Holds(skin))
-                skinPixels.Read(skin);
+            if (!skinPixels.Holds(skinImage))
+                skinPixels.Read(skinImage);
             if (!skinPixels.ClearAndLayOver(backgroundBuffer, backFill, m, m)) {
                 backgroundBuffer.Clear(backFill);
                 GdipDrawImageRect(pictures, skin, float(m), float(m), float(W), float(H));
@@ -186,7 +186,6 @@ void UiWindow::LayoutCaptionButtons(int margin)
 Gdiplus::GpImage* UiWindow::SkinImageHandle(std::optional<Gdiplus::GpImage*> image)
 {
     if (image) {
-        skinPixels.Reset();
         skinImage.SetHandle(*image);
         SampleSkinBackColour();
     }

@@ -292,6 +292,19 @@ TEST(FullRedraw, TheSkinAtNaturalSizeHasThePixelsGdiplusDraws)
     EXPECT_EQ(PixelsDifferingFrom(w.ui.backgroundBuffer, SkinDrawnByGdiplus(third, w.ui.backColor, W, H), W, H), 0);
 }
 
+TEST(FullRedraw, ASkinChangedInPlaceIsReadAnew)
+{
+    // The same image, turned half round: the skin's memory is the same, its pixels are not.
+    Skinned w(400, 300, QuadrantSkin(200, 100));
+    ASSERT_TRUE(w.created);
+    EXPECT_PIXEL_NEAR(w.Background(5, 5), QUAD_TL);
+    ASSERT_EQ(w.ui.skinImage.RotateFlip(Gdiplus::Rotate180FlipNone), 0);
+    ASSERT_TRUE(w.ui.Redraw());
+    EXPECT_PIXEL_NEAR(w.Background(5, 5), QUAD_BR);
+    EXPECT_PIXEL_NEAR(w.Background(204, 104), QUAD_TL);
+    EXPECT_PIXEL_NEAR(w.Background(105, 5), QUAD_BL);
+}
+
 TEST(FullRedraw, StretchedSkinFillsTheInnerRectangle)
 {
     Skinned w(400, 300, QuadrantSkin(200, 100), 0, -1, 1);
