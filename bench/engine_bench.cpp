@@ -30,7 +30,6 @@
 #include "engine/ui_window.h"
 #include "platform/byte_sets.h"
 #include "platform/files.h"
-#include "platform/form_runtime.h"
 
 namespace {
 
@@ -389,35 +388,19 @@ int main(int argc, char** argv)
         ComposeFadeFrame(scratch, record->composeDc, WIDTH, HEIGHT, 10 * (++fadeStep % 25));
         GdiFlush();
     });
-    // The same frame through the system's blend, which the engine's own loop replaces.
+    // The same frame through the system's blend, which the engine's own loop replaces
+    // (and which it falls back on without SSE2).
     const double fadeInFrameSystem = Median(51, [&] {
         scratch.Clear(0x00FFFFFF);
         BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(10 * (++fadeStep % 25)), 0};
         AlphaBlend(scratch.Dc(), 0, 0, WIDTH, HEIGHT, record->composeDc, 0, 0, WIDTH, HEIGHT, blend);
         GdiFlush();
     });
-    // The whole fade-in, sleeps included, each run in turn with its frames written on a
-    // second thread while the sleeps run and without: each frame written, presented and
-    // slept after in turn, as the engine does when that thread cannot start.
-    std::vector<double> fadeInWithWriter, fadeInWithoutWriter;
-    for (int i = 0; i < 7; ++i) {
+    // The whole fade-in, sleeps included.
+    std::vector<double> fadeIns;
+    for (int i = 0; i < 5; ++i) {
         ShowWindow(hwnd, SW_HIDE);
-        fadeInWithWriter.push_back(Milliseconds([&] { FadeInWindow(windowIndex, 1); }));
-        ShowWindow(hwnd, SW_HIDE);
-        fadeInWithoutWriter.push_back(Milliseconds([&] {
-            window.inputLock = 1;
-            BackBuffer frames;
-            frames.Create(nullptr, WIDTH, HEIGHT);
-            DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, 1);
-            ShowWindow(hwnd, SW_SHOWNORMAL);
-            for (int frame = 1; frame <= ANIMATION_FRAMES; ++frame) {
-                DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, 10 * (frame - 1));
-                Delay(ANIMATION_FRAME_SLEEP_MS);
-            }
-            DrawFadeFrame(hwnd, frames, record->composeDc, WIDTH, HEIGHT, FADE_IN_LAST_ALPHA);
-            frames.Release();
-            window.inputLock = 0;
-        }));
+        fadeIns.push_back(Milliseconds([&] { FadeInWindow(windowIndex, 1); }));
     }
     AnimationWatcher().delay = [](int) {};
     PlayCloseAnimation(windowIndex, CLOSE_ANIM_WIPE_UP);
@@ -482,10 +465,7 @@ int main(int argc, char** argv)
     printf("unchanged_region_skip_gain: %.3f\n", Gain(shapeKept, shapeSet));
     printf("fade_in_frame_system_blend_ms: %.3f\n", fadeInFrameSystem);
     printf("memory_blend_gain: %.3f\n", Gain(fadeInFrame, fadeInFrameSystem));
-    const double withWriter = MedianOf(fadeInWithWriter), withoutWriter = MedianOf(fadeInWithoutWriter);
-    printf("fade_in_ms: %.3f\n", withWriter);
-    printf("fade_in_without_writer_ms: %.3f\n", withoutWriter);
-    printf("fade_frame_writer_gain: %.3f\n", Gain(withWriter, withoutWriter));
+    printf("fade_in_ms: %.3f\n", MedianOf(fadeIns));
     DestroyWindow(hwnd);
     return 0;
 }

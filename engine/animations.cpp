@@ -7,6 +7,7 @@
 
 #include "platform/form_runtime.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <emmintrin.h>
@@ -48,47 +49,41 @@ bool Inside(const DibRows& rows, int x, int y, int width, int height)
 // Every channel, alpha included, of out becomes (in x a + out x (255 - a) + 127) / 255, as
 // the system's blend computes it; over a transparent target (overTransparent) out is not
 // read and counts as 0, which gives the same pixels as a clear to 0 followed by the blend.
-// Two channels are worked at once in the 16-bit halves of a word: no half can carry into
-// the next, 255 x 255 + 127 + 255 staying below 65536.
-void BlendRowPortable(uint32_t* out, const uint32_t* in, int width, uint32_t a, bool overTransparent)
+// Four pixels at a time, each channel in a 16-bit lane, where no sum can reach 65536
+// (255 x 255 + 127 + 255); a row's last pixels go through the same lanes, padded.
+__attribute__((target("sse2"))) void BlendPixelsSse2(uint32_t* out, const uint32_t* in, __m128i alpha, __m128i keep,
+                                                     bool overTransparent)
 {
-    const uint32_t keep = 255 - a;
-    auto divide255 = [](uint32_t halves) {
-        halves += 0x00010001 + ((halves >> 8) & 0x00FF00FF);
-        return (halves >> 8) & 0x00FF00FF;
-    };
-    for (int i = 0; i < width; ++i) {
-        const uint32_t s = in[i], d = overTransparent ? 0 : out[i];
-        const uint32_t redBlue = (s & 0x00FF00FF) * a + (d & 0x00FF00FF) * keep + 0x007F007F;
-        const uint32_t alphaGreen = ((s >> 8) & 0x00FF00FF) * a + ((d >> 8) & 0x00FF00FF) * keep + 0x007F007F;
-        out[i] = divide255(redBlue) | divide255(alphaGreen) << 8;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), alpha), half);
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), alpha), half);
+    if (!overTransparent) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep));
+        high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep));
     }
+    // t / 255 as (t + 1 + t / 256) / 256, exact for every sum that can occur here.
+    low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, one), _mm_srli_epi16(low, 8)), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, one), _mm_srli_epi16(high, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
 }
 
-// The same arithmetic on four pixels at a time, each channel in a 16-bit lane: the sums
-// stay below 65536 there too, so the lanes give exactly the portable row's values.
 __attribute__((target("sse2"))) void BlendRowSse2(uint32_t* out, const uint32_t* in, int width, uint32_t a,
                                                   bool overTransparent)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi16(short(a)), keep = _mm_set1_epi16(short(255 - a));
-    const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
     int i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), alpha), half);
-        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), alpha), half);
-        if (!overTransparent) {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep));
-            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep));
-        }
-        // t / 255 as (t + 1 + t / 256) / 256, exact for every sum that can occur here.
-        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, one), _mm_srli_epi16(low, 8)), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, one), _mm_srli_epi16(high, 8)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    for (; i + 4 <= width; i += 4)
+        BlendPixelsSse2(out + i, in + i, alpha, keep, overTransparent);
+    if (i < width) {
+        uint32_t source[4] = {}, target[4] = {};
+        std::copy(in + i, in + width, source);
+        std::copy(out + i, out + width, target);
+        BlendPixelsSse2(target, source, alpha, keep, overTransparent);
+        std::copy(target, target + (width - i), out + i);
     }
-    BlendRowPortable(out + i, in + i, width - i, a, overTransparent);
 }
 
 bool HasSse2()
@@ -97,122 +92,23 @@ bool HasSse2()
     return present;
 }
 
-// A constant-alpha blend between two DIB sections of the same size rectangle, in memory.
-// Under Wine this is several times faster than AlphaBlend, which the 25 frames of a whole
-// window need. False when either DC holds no such DIB or a rectangle leaves it.
-bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha)
+// A constant-alpha blend between two DIB sections of the same size rectangle, in memory,
+// over what target holds or (overTransparent) over a target taken as cleared to 0. Under
+// Wine this costs a fifteenth of AlphaBlend, which the 25 frames of a whole window need.
+// False, doing nothing, without SSE2, when either DC holds no such DIB or a rectangle
+// leaves it.
+bool BlendInMemory(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int alpha,
+                   bool overTransparent = false)
 {
     DibRows to, from;
-    if (!SelectedDib(target, to) || !SelectedDib(source, from) || !Inside(to, x, y, width, height) ||
+    if (!HasSse2() || !SelectedDib(target, to) || !SelectedDib(source, from) || !Inside(to, x, y, width, height) ||
         !Inside(from, sourceX, sourceY, width, height))
         return false;
     GdiFlush();
-    const bool sse2 = HasSse2();
-    for (int row = 0; row < height; ++row) {
-        uint32_t* out = to.Row(y + row) + x;
-        const uint32_t* in = from.Row(sourceY + row) + sourceX;
-        if (sse2)
-            BlendRowSse2(out, in, width, uint32_t(alpha), false);
-        else
-            BlendRowPortable(out, in, width, uint32_t(alpha), false);
-    }
+    for (int row = 0; row < height; ++row)
+        BlendRowSse2(to.Row(y + row) + x, from.Row(sourceY + row) + sourceX, width, uint32_t(alpha), overTransparent);
     return true;
 }
-
-// The rows of a fade frame: the whole scratch buffer, written from the same rectangle of
-// the picture. Found through GDI on the UI thread; writing them then needs no GDI call,
-// so it may happen on another thread.
-struct FadePixels {
-    DibRows to, from;
-    int width = 0, height = 0;
-};
-
-bool FindFadePixels(BackBuffer& scratch, HDC source, int w, int h, FadePixels& pixels)
-{
-    // The clear leaves every pixel 0 only for a transparent clear colour.
-    if (SCRATCH_CLEAR >> 24 != 0 || scratch.Width() != w || scratch.Height() != h)
-        return false;
-    if (!SelectedDib(scratch.Dc(), pixels.to) || !SelectedDib(source, pixels.from) || !Inside(pixels.to, 0, 0, w, h) ||
-        !Inside(pixels.from, 0, 0, w, h))
-        return false;
-    GdiFlush();
-    HasSse2();
-    pixels.width = w;
-    pixels.height = h;
-    return true;
-}
-
-// The frame covers the whole scratch buffer, and the clear leaves every pixel 0: the
-// clear and the blend over it are one pass that writes the scaled picture, without
-// filling the buffer first or reading it back.
-void WriteFadePixels(const FadePixels& pixels, int alpha)
-{
-    const bool sse2 = HasSse2();
-    for (int row = 0; row < pixels.height; ++row) {
-        uint32_t* out = pixels.to.Row(row);
-        const uint32_t* in = pixels.from.Row(row);
-        if (sse2)
-            BlendRowSse2(out, in, pixels.width, uint32_t(alpha), true);
-        else
-            BlendRowPortable(out, in, pixels.width, uint32_t(alpha), true);
-    }
-}
-
-// Writes the fade's next frame into the scratch buffer on a thread of its own while the
-// UI thread sleeps after presenting the frame before: the sleep lasts what it lasts, the
-// frame is ready when it ends, and the buffer is never written while it is presented.
-class FadeFrameWriter {
-public:
-    FadeFrameWriter() = default;
-    FadeFrameWriter(const FadeFrameWriter&) = delete;
-    FadeFrameWriter& operator=(const FadeFrameWriter&) = delete;
-    ~FadeFrameWriter()
-    {
-        if (thread_) {
-            stop_ = true;
-            SetEvent(work_);
-            WaitForSingleObject(thread_, INFINITE);
-            CloseHandle(thread_);
-        }
-        if (work_)
-            CloseHandle(work_);
-        if (done_)
-            CloseHandle(done_);
-    }
-    bool Start(const FadePixels& pixels)
-    {
-        pixels_ = pixels;
-        work_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        done_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        if (work_ && done_)
-            thread_ = CreateThread(nullptr, 0, &FadeFrameWriter::Run, this, 0, nullptr);
-        return thread_ != nullptr;
-    }
-    void Write(int alpha)
-    {
-        alpha_ = alpha;
-        SetEvent(work_);
-    }
-    void Wait() { WaitForSingleObject(done_, INFINITE); }
-
-private:
-    static DWORD WINAPI Run(void* self)
-    {
-        auto* writer = static_cast<FadeFrameWriter*>(self);
-        for (;;) {
-            WaitForSingleObject(writer->work_, INFINITE);
-            if (writer->stop_)
-                return 0;
-            WriteFadePixels(writer->pixels_, writer->alpha_);
-            SetEvent(writer->done_);
-        }
-    }
-
-    FadePixels pixels_;
-    HANDLE work_ = nullptr, done_ = nullptr, thread_ = nullptr;
-    int alpha_ = 0;
-    volatile bool stop_ = false;
-};
 
 void ReportBlend(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                  int sourceHeight, int alpha)
@@ -269,10 +165,7 @@ bool StillSkinned(int windowIndex, HWND hwnd, UiWindow* owner)
 
 void ExtendedStyle(HWND hwnd, LONG add, LONG remove)
 {
-    const LONG style = GetWindowLongA(hwnd, GWL_EXSTYLE);
-    const LONG changed = (style | add) & ~remove;
-    if (changed != style)
-        SetWindowLongA(hwnd, GWL_EXSTYLE, changed);
+    SetWindowLongA(hwnd, GWL_EXSTYLE, (GetWindowLongA(hwnd, GWL_EXSTYLE) | add) & ~remove);
 }
 
 void PlayFade(HWND hwnd, BackBuffer& scratch, HDC picture, int w, int h, int alpha, int step)
@@ -336,9 +229,11 @@ void DrawFadeFrame(HWND hwnd, BackBuffer& scratch, HDC source, int w, int h, int
 
 void ComposeFadeFrame(BackBuffer& scratch, HDC source, int w, int h, int alpha)
 {
-    FadePixels pixels;
-    if (FindFadePixels(scratch, source, w, h, pixels)) {
-        WriteFadePixels(pixels, alpha);
+    // The frame covers the whole scratch buffer, and the transparent clear leaves every
+    // pixel 0: the clear and the blend over it are one pass that writes the scaled
+    // picture, without filling the buffer first or reading it back.
+    const bool wholeBuffer = SCRATCH_CLEAR >> 24 == 0 && scratch.Width() == w && scratch.Height() == h;
+    if (wholeBuffer && BlendInMemory(scratch.Dc(), 0, 0, w, h, source, 0, 0, alpha, true)) {
         ReportBlend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
         return;
     }
@@ -389,32 +284,13 @@ void FadeInWindow(int windowIndex, int animate)
     const int target = record->alpha == -1 ? 255 : record->alpha;
     const int step = target / ANIMATION_FRAMES;
     const HDC source = record->composeDc;
-    FadePixels pixels;
-    FadeFrameWriter writer;
-    if (animate == 1 && FindFadePixels(scratch, source, w, h, pixels) && writer.Start(pixels)) {
-        // Frame i + 1 is written while the sleep after frame i runs; each frame is
-        // presented, and reported to a watcher, on this thread and in order as before.
-        WriteFadePixels(pixels, 0);
-        for (int i = 1; i <= ANIMATION_FRAMES + 1; ++i) {
-            const int alpha = i <= ANIMATION_FRAMES ? step * (i - 1) : FADE_IN_LAST_ALPHA;
-            if (i > 1)
-                writer.Wait();
-            ReportBlend(scratch.Dc(), 0, 0, w, h, source, 0, 0, w, h, alpha);
-            Present(hwnd, scratch.Dc(), w, h);
-            if (i > ANIMATION_FRAMES)
-                break;
-            writer.Write(i < ANIMATION_FRAMES ? step * i : FADE_IN_LAST_ALPHA);
+    if (animate == 1) {
+        for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
+            DrawFadeFrame(hwnd, scratch, source, w, h, step * (i - 1));
             FrameSleep(ANIMATION_FRAME_SLEEP_MS);
         }
-    } else {
-        if (animate == 1) {
-            for (int i = 1; i <= ANIMATION_FRAMES; ++i) {
-                DrawFadeFrame(hwnd, scratch, source, w, h, step * (i - 1));
-                FrameSleep(ANIMATION_FRAME_SLEEP_MS);
-            }
-        }
-        DrawFadeFrame(hwnd, scratch, source, w, h, FADE_IN_LAST_ALPHA);
     }
+    DrawFadeFrame(hwnd, scratch, source, w, h, FADE_IN_LAST_ALPHA);
     scratch.Release();
     owner->inputLock = 0;
 }
