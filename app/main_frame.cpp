@@ -143,9 +143,6 @@ void SetUpSkinAndToolbar()
     // ordinary window. Fixed size; a press on the background drags it.
     frame.Create(MainFrameHandle, ReadFileBytes(directory + "\\Resource\\skin.png"), std::nullopt,
                  MAIN_FRAME_CAPTION_STYLE, -1, 0, MAIN_FRAME_FRAME_STYLE, 1, 1, 0, 1);
-    // The fade-in mostly sleeps between its frames: the sound driver loads meanwhile,
-    // before the sound library's start below asks for it.
-    StartSoundDriverLoad();
     frame.ShowAnimated(1);
     KeepOwnedFormsAboveFrame();
     frame.SetCloseAnimation(CLOSE_ANIM_WIPE_UP);

@@ -9,12 +9,6 @@
 //   startup_bare_window_ms          a bare window of the same size is on the screen
 //   startup_first_frame_over_bare   first frame / bare window, from the same runs
 //   startup_over_bare_window        (shown - the fade-in's own 25 x 8 ms) / bare
-//   sound_start_ms, sound_start_without_preload_ms, sound_preload_gain
-//                                   the sound library's start as the program makes it,
-//                                   after the fade-in's 200 ms of sleeps, in a fresh
-//                                   process with the sound driver's load started before the
-//                                   sleeps and without; the gain is what that saves, as a
-//                                   share of startup_ready_ms
 #include <windows.h>
 
 #include <algorithm>
@@ -22,10 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "engine/skin_pack.h"
-#include "platform/dll_calls.h"
-#include "platform/process_startup.h"
 
 namespace {
 
@@ -63,22 +53,6 @@ int RunBareWindow()
     return 0;
 }
 
-// The sound library's start after the fade-in's sleeps, with the driver's load started
-// before them (preload) or not; the time it takes, in microseconds, is the exit code.
-int RunSoundStart(bool preload, const std::string& programDirectory)
-{
-    if (preload)
-        StartSoundDriverLoad();
-    Sleep(DWORD(FADE_IN_OWN_MS));
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    SetDllLoadDirectory(programDirectory + "\\plugins\\");
-    SkinPack().InitSound();
-    QueryPerformanceCounter(&end);
-    return int((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart);
-}
-
 struct Watch {
     DWORD processId = 0;
     HWND frame = nullptr;
@@ -107,7 +81,6 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 
 struct Times {
     double visible = -1, shown = -1, ready = -1;
-    DWORD exitCode = 0;
 };
 
 // Starts commandLine and polls for its 784 x 566 window: visible, then no longer layered
@@ -146,7 +119,6 @@ Times MeasureStart(const std::string& commandLine, const std::string& directory)
         PostMessageA(watch.frame, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_TIMEOUT)
         TerminateProcess(pi.hProcess, 1);
-    GetExitCodeProcess(pi.hProcess, &times.exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return times;
@@ -172,8 +144,6 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--bare-window") == 0)
         return RunBareWindow();
-    if (argc >= 4 && std::strcmp(argv[1], "--sound-start") == 0)
-        return RunSoundStart(std::strcmp(argv[2], "1") == 0, argv[3]);
 
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -184,8 +154,7 @@ int main(int argc, char** argv)
     MeasureStart("\"" + program + "\"", programDirectory);
     MeasureStart("\"" + std::string(self) + "\" --bare-window", "");
 
-    const std::string soundStart = "\"" + std::string(self) + "\" --sound-start ";
-    std::vector<double> visible, shown, ready, bare, soundWith, soundWithout;
+    std::vector<double> visible, shown, ready, bare;
     for (int i = 0; i < RUNS; ++i) {
         Times frame = MeasureStart("\"" + program + "\"", programDirectory);
         Times plain = MeasureStart("\"" + std::string(self) + "\" --bare-window", "");
@@ -197,8 +166,6 @@ int main(int argc, char** argv)
             ready.push_back(frame.ready);
         if (plain.visible >= 0)
             bare.push_back(plain.visible);
-        soundWith.push_back(MeasureStart(soundStart + "1 \"" + programDirectory + "\"", "").exitCode / 1000.0);
-        soundWithout.push_back(MeasureStart(soundStart + "0 \"" + programDirectory + "\"", "").exitCode / 1000.0);
     }
     double bareMs = Median(bare), shownMs = Median(shown), firstMs = Median(visible), readyMs = Median(ready);
     std::printf("startup_first_frame_ms: %.1f\n", firstMs);
@@ -207,9 +174,5 @@ int main(int argc, char** argv)
     std::printf("startup_bare_window_ms: %.1f\n", bareMs);
     std::printf("startup_first_frame_over_bare: %.2f\n", bareMs > 0 ? firstMs / bareMs : -1.0);
     std::printf("startup_over_bare_window: %.2f\n", bareMs > 0 ? (shownMs - FADE_IN_OWN_MS) / bareMs : -1.0);
-    double soundWithMs = Median(soundWith), soundWithoutMs = Median(soundWithout);
-    std::printf("sound_start_ms: %.2f\n", soundWithMs);
-    std::printf("sound_start_without_preload_ms: %.2f\n", soundWithoutMs);
-    std::printf("sound_preload_gain: %.3f\n", readyMs > 0 ? (soundWithoutMs - soundWithMs) / readyMs : -1.0);
     return 0;
 }

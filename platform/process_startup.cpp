@@ -1,7 +1,6 @@
 #include "platform/process_startup.h"
 
 #include <ole2.h>
-#include <mmsystem.h>
 
 #include "platform/gdiplus_api.h"
 
@@ -44,24 +43,4 @@ bool StartOle()
     if (!ready)
         ready = SUCCEEDED(OleInitialize(nullptr));
     return ready;
-}
-
-namespace {
-
-DWORD WINAPI LoadSoundDriver(void*)
-{
-    waveOutGetNumDevs();
-    return 0;
-}
-
-}  // namespace
-
-void StartSoundDriverLoad()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    if (HANDLE thread = CreateThread(nullptr, 0, &LoadSoundDriver, nullptr, 0, nullptr))
-        CloseHandle(thread);
 }

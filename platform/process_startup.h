@@ -12,9 +12,3 @@ bool StartGdiplus(ULONG_PTR* token = nullptr, UINT32 version = 1);
 // OLE on the calling thread (single-threaded apartment), once per thread: undoing it
 // each time a web view goes would unload and reload the control's libraries on every tab.
 bool StartOle();
-
-// Asks the sound system, on a thread of its own, how many output devices there are: the
-// first question loads the sound driver, which probes the hardware, tens of milliseconds
-// that the UI thread no longer waits for when it asks next. Nothing else changes: the
-// answer is the same whoever asks first. Once per process.
-void StartSoundDriverLoad();
