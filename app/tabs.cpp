@@ -51,13 +51,10 @@ void ShowNewTabPage()
     TabShowHeader(BrowserForm_TabStrip, TabCount(BrowserForm_TabStrip) - 1);
 }
 
-// Raises view above the other views; one that is on top already (a new view is made
-// there) is left alone, since raising a visible view repaints it.
+// Raises view above the other views.
 void RaiseView(UnitRef view)
 {
-    HWND window = UnitWindowHandle(view);
-    if (window && GetTopWindow(GetParent(window)) != window)
-        SetUnitZOrder(view, 1);
+    SetUnitZOrder(view, 1);
 }
 
 void SelectAllAddressText()

@@ -561,11 +561,7 @@ void WebView::RunCommand(int command)
 
 void WebView::SetBounds(const RECT& rect)
 {
-    // A new tab's view is given the size it already has; moving it to where it is would
-    // still cost the window server a pass over its windows.
-    RECT now = Bounds();
-    if (!EqualRect(&now, &rect))
-        SetChildWindowBounds(host->window.get(), rect);
+    SetChildWindowBounds(host->window.get(), rect);
 }
 
 RECT WebView::Bounds() const
