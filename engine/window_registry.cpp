@@ -172,6 +172,9 @@ bool RemoveElement(int windowIndex, int elementId, ElementTeardown teardown)
         record.object->DetachFromWindow();
     const RectF freed = record.rect;
     window->elements.erase(window->elements.begin() + (current - 1));
-    RepaintWindowRect(windowIndex, freed, 1);
+    // Objects go with the program, as a rule (its globals, at exit): the window's picture
+    // is put right, but the screen waits for the next paint rather than showing the
+    // elements vanish one by one on the way out.
+    RepaintWindowRect(windowIndex, freed, teardown == ElementTeardown::Message ? 1 : 0);
     return true;
 }

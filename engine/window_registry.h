@@ -106,7 +106,8 @@ int DispatchElementMessage(int windowIndex, int elementIndex, HWND hwnd, UINT ms
 // How the element's class hears of its removal.
 enum class ElementTeardown {
     Message,     // WM_DESTROY: the class releases its timer, images and fonts
-    ObjectGone,  // none: the object is being destroyed, and its class part is gone already
+    ObjectGone,  // none: the object is being destroyed, and its class part is gone already;
+                 // the freed area is composed but left for the next paint to show
 };
 // Removes one element: ends a press it held, fixes the remembered indexes, deletes its
 // tool and access key, stops its timers, tears it down, detaches the object and repaints
