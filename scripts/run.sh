@@ -13,7 +13,4 @@ cmake --build "$build" -j "$(nproc)" --target Kestow bass
 cmake --install "$build" >/dev/null
 
 . "$root/scripts/wine-env.sh"
-kestow_wine_up "$build"
-trap kestow_wine_down EXIT
-cd "$build/Kestow"
-wine ./Kestow.exe "$@"
+kestow_run_browser "$build" "$@"
