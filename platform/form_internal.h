@@ -66,6 +66,7 @@ struct Form {
     // Loaded while its owner was still hidden: it appears when the owner does, so that it
     // is never seen at another place first.
     bool showWithOwner = false;
+    bool minimised = false;  // as the last placement left it
     int busy = 0;  // handlers of this form running now
     uint32_t nextCopyId = 1000;
 

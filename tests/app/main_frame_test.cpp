@@ -476,4 +476,65 @@ TEST_F(AssembledWindow, GoAndHomeNavigateTheShownTabAndHomeOnTheNewTabPageDoesNo
     EXPECT_EQ(AddressOf(TabWebViews[0]), firstBefore);
 }
 
+TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
+{
+    // The frame sits at (40, 30), 784 x 566: the glue puts the browser form at (43, 110),
+    // the address bar at (290, 60) and the status line at (41, 576).
+    enum class Minimise { CaptionButton, SystemCommandWithAPopupActive, ShowWindow };
+    enum class Restore { ShowWindow, SystemCommand };
+    struct Case {
+        const char* name;
+        Minimise minimise;
+        Restore restore;
+    } cases[] = {
+        {"caption button, then another instance's restore", Minimise::CaptionButton, Restore::ShowWindow},
+        {"caption button, then the system command", Minimise::CaptionButton, Restore::SystemCommand},
+        {"popup active, then another instance's restore", Minimise::SystemCommandWithAPopupActive, Restore::ShowWindow},
+        {"ShowWindow both ways", Minimise::ShowWindow, Restore::ShowWindow},
+    };
+    struct Glued {
+        UnitRef form;
+        POINT at;
+    } const glued[] = {{BrowserForm, {43, 110}}, {AddressBarPopup, {290, 60}}, {StatusTextPopup, {41, 576}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.minimise) {
+        case Minimise::CaptionButton:
+            SetActiveWindow(MainFrame());
+            ClickElement(*CaptionButtonOfKind(CAPTION_MINIMIZE));
+            break;
+        case Minimise::SystemCommandWithAPopupActive:
+            SetActiveWindow(UnitWindowHandle(AddressBarPopup));
+            SendMessageA(MainFrame(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            break;
+        case Minimise::ShowWindow:
+            ShowWindow(MainFrame(), SW_MINIMIZE);
+            break;
+        }
+        PumpFor(100, [] { return IsIconic(MainFrame()) != FALSE; });
+        ASSERT_TRUE(IsIconic(MainFrame()));
+        for (const Glued& g : glued)
+            EXPECT_FALSE(IsWindowVisible(UnitWindowHandle(g.form))) << g.form.formId << " stays out";
+
+        if (c.restore == Restore::ShowWindow)
+            ShowWindow(MainFrame(), SW_RESTORE);
+        else
+            SendMessageA(MainFrame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        PumpFor(100);
+        ASSERT_FALSE(IsIconic(MainFrame()));
+        RECT frame{};
+        GetWindowRect(MainFrame(), &frame);
+        EXPECT_EQ(frame.left, 40);
+        EXPECT_EQ(frame.top, 30);
+        for (const Glued& g : glued) {
+            SCOPED_TRACE(g.form.formId);
+            EXPECT_TRUE(IsWindowVisible(UnitWindowHandle(g.form)));
+            RECT r = WindowRectOf(g.form);
+            EXPECT_EQ(r.left, g.at.x);
+            EXPECT_EQ(r.top, g.at.y);
+        }
+        EXPECT_EQ(WindowRectOf(BrowserForm).right - WindowRectOf(BrowserForm).left, 783);
+    }
+}
+
 }  // namespace
