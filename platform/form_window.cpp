@@ -44,6 +44,19 @@ void ShowFormsWaitingFor(HWND owner)
         SetActiveWindow(owner);
 }
 
+// Without a window manager, Wine raises a restored window's X window above the windows it
+// owns, which stay above it only in the system's own order: they would be drawn but not
+// seen. Raised again from the lowest, in the order they had.
+void RaiseOwnedWindows(HWND owner)
+{
+    std::vector<HWND> owned;  // topmost first
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window))
+            owned.push_back(window);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 const char* const FORM_CLASS_NAME = "KestowForm";
 const char* const FORM_PROPERTY = "kestow_form";
 
@@ -54,6 +67,7 @@ WindowBindings<Form>& FormWindows()
     return forms;
 }
 const UINT WM_KESTOW_UNLOAD = WM_APP + 0x4B0;
+const UINT WM_KESTOW_RAISE_OWNED = WM_APP + 0x4B1;
 
 LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -122,6 +136,8 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (minimised != form->minimised) {
             form->minimised = minimised;
             ShowOwnedPopups(hwnd, minimised ? FALSE : TRUE);
+            if (!minimised)
+                PostMessageA(hwnd, WM_KESTOW_RAISE_OWNED, 0, 0);
         }
         break;
     }
@@ -151,6 +167,9 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             RequestUnload(*form);
         return 0;
     }
+    case WM_KESTOW_RAISE_OWNED:
+        RaiseOwnedWindows(hwnd);
+        return 0;
     case WM_KESTOW_UNLOAD:
         DestroyWindow(hwnd);
         return 0;

@@ -476,6 +476,31 @@ TEST_F(AssembledWindow, GoAndHomeNavigateTheShownTabAndHomeOnTheNewTabPageDoesNo
     EXPECT_EQ(AddressOf(TabWebViews[0]), firstBefore);
 }
 
+// The screen's pixels in r, row by row.
+std::vector<DWORD> ScreenPixels(const RECT& r)
+{
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
 TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
 {
     // The frame sits at (40, 30), 784 x 566: the glue puts the browser form at (43, 110),
@@ -496,6 +521,13 @@ TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
         UnitRef form;
         POINT at;
     } const glued[] = {{BrowserForm, {43, 110}}, {AddressBarPopup, {290, 60}}, {StatusTextPopup, {41, 576}}};
+    // What the screen shows of the tab strip's headers and of the status line before: the
+    // same after the restore, not the frame beneath.
+    static const RECT shownParts[] = {{43, 110, 43 + 783, 110 + 40}, {41, 576, 41 + 489, 576 + 20}};
+    static std::vector<DWORD> before[2];
+    PumpFor(200);
+    for (int i = 0; i < 2; ++i)
+        before[i] = ScreenPixels(shownParts[i]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         switch (c.minimise) {
@@ -534,6 +566,10 @@ TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
             EXPECT_EQ(r.top, g.at.y);
         }
         EXPECT_EQ(WindowRectOf(BrowserForm).right - WindowRectOf(BrowserForm).left, 783);
+        const bool same = PumpFor(2000, [] {
+            return ScreenPixels(shownParts[0]) == before[0] && ScreenPixels(shownParts[1]) == before[1];
+        });
+        EXPECT_TRUE(same) << "the screen shows something else where the tab strip and the status line were";
     }
 }
 
