@@ -525,9 +525,22 @@ TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
     // same after the restore, not the frame beneath.
     static const RECT shownParts[] = {{43, 110, 43 + 783, 110 + 40}, {41, 576, 41 + 489, 576 + 20}};
     static std::vector<DWORD> before[2];
-    PumpFor(200);
-    for (int i = 0; i < 2; ++i)
-        before[i] = ScreenPixels(shownParts[i]);
+    // The forms seen over the frame, as the program shows them: forms loaded and unloaded
+    // by earlier tests without real input can leave Wine's X stacking with the frame on top.
+    // In the order they were loaded, the last on top.
+    for (UnitRef form : {AddressBarPopup, StatusTextPopup, BrowserForm})
+        SetWindowPos(UnitWindowHandle(form), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Taken once the picture holds still: earlier tests' forms may still be fading out.
+    ASSERT_TRUE(PumpFor(5000, [] {
+        bool still = true;
+        for (int i = 0; i < 2; ++i) {
+            std::vector<DWORD> now = ScreenPixels(shownParts[i]);
+            still = still && now == before[i];
+            before[i] = std::move(now);
+        }
+        Sleep(100);
+        return still;
+    }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         switch (c.minimise) {
