@@ -128,10 +128,9 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
             ShowFormsWaitingFor(hwnd);
         // The owned forms go and come back with their owner, however it was minimised or
-        // restored. Wine hides and shows them only for the system commands, and hides them
-        // only when the owner is the active window: a restore by ShowWindow (another
-        // instance's hand-over) left them hidden, and a minimise with a popup active left
-        // them on the screen. Only the forms hidden this way come back.
+        // restored. Wine hides and shows them only for the system commands: a restore by
+        // ShowWindow (another instance's hand-over) left them hidden, and a minimise by
+        // ShowWindow left them on the screen. Only the forms hidden this way come back.
         const bool minimised = IsIconic(hwnd) != FALSE;
         if (minimised != form->minimised) {
             form->minimised = minimised;
