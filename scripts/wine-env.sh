@@ -67,7 +67,8 @@ kestow_run_browser() {
   KESTOW_RUN_SHARED="$build/run-display" KESTOW_RUN_OPENBOX_PID=
   if [ -z "${DISPLAY:-}" ] && [ -s "$KESTOW_RUN_SHARED" ]; then
     read -r shared_display shared_pid <"$KESTOW_RUN_SHARED" || true
-    if [ -n "$shared_pid" ] && kill -0 "$shared_pid" 2>/dev/null; then
+    # A run that was killed leaves the file behind, and its number may be taken again.
+    if [ -n "$shared_pid" ] && [ "$(cat "/proc/$shared_pid/comm" 2>/dev/null)" = Xvfb ]; then
       export DISPLAY=$shared_display
       echo "kestow: on display $DISPLAY, beside the browser already running there" >&2
     fi
@@ -77,6 +78,8 @@ kestow_run_browser() {
   if [ -n "$KESTOW_XVFB_PID" ]; then
     HOME=${HOME:-$build} openbox --sm-disable </dev/null >/dev/null 2>&1 &
     KESTOW_RUN_OPENBOX_PID=$!
+    local i
+    for i in $(seq 50); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
     echo "$DISPLAY $KESTOW_XVFB_PID" >"$KESTOW_RUN_SHARED"
     echo "kestow: on display $DISPLAY (Xvfb, openbox)" >&2
   fi
