@@ -116,6 +116,35 @@ void DrawWhatLiesBeneath(Unit& unit, HDC dc)
     }
 }
 
+// What a picture button's transparent colour shows: what lies under the button, as a
+// transparent picture button shows it: its container's background and, over that, the
+// sibling controls it covers, each as it paints itself (the tab strip's header under the
+// tab close button). On a colour-keyed form the background alone would be see-through
+// down to the window beneath the form.
+void DrawSiblingsBeneath(Unit& unit, HDC dc, const RECT& rect)
+{
+    FillRect(dc, &rect, ContainerBrush(*unit.form, unit.container, unit.window, dc));
+    RECT own = {};
+    GetWindowRect(unit.window, &own);
+    std::vector<HWND> covered;
+    for (HWND below = GetWindow(unit.window, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+        RECT other = {}, overlap = {};
+        GetWindowRect(below, &other);
+        if (IsWindowVisible(below) && IntersectRect(&overlap, &own, &other))
+            covered.push_back(below);
+    }
+    for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
+        HWND below = *it;
+        // A control's painting leaves its font, colours and clipping in the DC.
+        int saved = SaveDC(dc);
+        DrawAsIn(dc, unit.window, below, [&] {
+            SendMessageA(below, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            SendMessageA(below, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        });
+        RestoreDC(dc, saved);
+    }
+}
+
 }  // namespace
 
 void InvalidateSeeThroughAbove(Unit& unit)
@@ -163,6 +192,8 @@ void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item)
     RECT rect = item.rcItem;
     if (IsSeeThrough(unit.kind) && unit.container)
         DrawWhatLiesBeneath(unit, dc);
+    else if (unit.kind == UnitKind::PicBtn && unit.bitmap)
+        DrawSiblingsBeneath(unit, dc, rect);
     else
         FillRect(dc, &rect, ContainerBrush(*unit.form, unit.container, unit.window, dc));
     switch (unit.kind) {

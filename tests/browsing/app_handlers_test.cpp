@@ -19,6 +19,7 @@
 #include "browsing/app_test_support.h"
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
+#include "platform/dib_section.h"
 #include "platform/image_list.h"
 #include "platform/page_control_unit.h"
 #include "platform/web_view.h"
@@ -123,22 +124,24 @@ bool CloseButtonShown()
     return (GetWindowLongW(UnitWindowHandle(BrowserForm_TabCloseButton), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-// The close button sits 13 pixels in from the right end of the current header, short of
-// the strip's arrows, while that header is wholly in sight; otherwise it is hidden.
+// The close button (16 pixels wide) sits 13 pixels in from the right end of the current
+// header, pushed back from the strip's arrows when the header reaches under them, as long
+// as that leaves it within 29 pixels of the header's end; otherwise it is hidden.
 void ExpectCloseButtonOnCurrentHeader(const std::string& when)
 {
     SCOPED_TRACE(when);
     int current = CurrentPage();
-    if (!HeaderInSight(current)) {
+    RECT header = HeaderRect(current);
+    int left = std::min<int>(header.right - 13, HeadersRight() - 16);
+    if (header.right <= header.left || header.left < 0 || left < header.right - 29) {
         EXPECT_FALSE(CloseButtonShown()) << "header " << current << " is out of sight";
         return;
     }
     EXPECT_TRUE(CloseButtonShown());
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
-    int left = std::min<int>(stripLeft + HeaderRect(current).right - 13, stripLeft + HeadersRight() - 16);
-    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), left);
+    EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left), stripLeft + left);
     // It lies on the header, where a click reaches it.
-    RECT button = {}, header = HeaderRect(current);
+    RECT button = {};
     GetWindowRect(UnitWindowHandle(BrowserForm_TabCloseButton), &button);
     MapWindowPoints(nullptr, StripWindow(), (POINT*)&button, 2);
     POINT centre = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
@@ -770,6 +773,62 @@ TEST_F(BrowsingHandlers, ARefusedTabInsertLeavesEveryTabWithItsOwnView)
         EXPECT_EQ(AddressBox(), expected[page]);
         EXPECT_EQ(TopmostView(), UnitWindowHandle(TabWebViews[page]));
     }
+}
+
+// What window paints of itself (WM_PRINTCLIENT), as 0xRRGGBB pixels row by row.
+std::vector<UINT> PrintedPixels(HWND window, int& width, int& height)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    width = client.right;
+    height = client.bottom;
+    void* bits = nullptr;
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    UniqueGdiObject dib = CreateTopDownDib(width, height, &bits, dc.get());
+    if (!dib)
+        return {};
+    ScopedSelect select(dc.get(), dib.get());
+    for (int i = 0; i < width * height; ++i)
+        ((UINT*)bits)[i] = 0x00123456;
+    SendMessageW(window, WM_ERASEBKGND, (WPARAM)dc.get(), 0);
+    SendMessageW(window, WM_PRINTCLIENT, (WPARAM)dc.get(), PRF_CLIENT);
+    GdiFlush();
+    std::vector<UINT> pixels((UINT*)bits, (UINT*)bits + width * height);
+    for (UINT& p : pixels)
+        p &= 0x00FFFFFF;
+    return pixels;
+}
+
+TEST_F(BrowsingHandlers, TheCloseButtonsTransparentPixelsShowTheHeaderUnderIt)
+{
+    PressHeader(1);
+    ASSERT_TRUE(CloseButtonShown());
+    HWND button = UnitWindowHandle(BrowserForm_TabCloseButton);
+    int w = 0, h = 0, stripWidth = 0, stripHeight = 0;
+    std::vector<UINT> drawn = PrintedPixels(button, w, h);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 16);
+    // The header as the strip paints it, under the button's place.
+    ShowWindow(button, SW_HIDE);
+    std::vector<UINT> strip = PrintedPixels(StripWindow(), stripWidth, stripHeight);
+    ShowWindow(button, SW_SHOWNA);
+    RECT place = {};
+    GetWindowRect(button, &place);
+    MapWindowPoints(nullptr, StripWindow(), (POINT*)&place, 2);
+    auto under = [&](int x, int y) { return strip[(place.top + y) * stripWidth + place.left + x]; };
+    const UINT key = 0xFE0000;  // the browser form's colour key, RGB(254, 0, 0), as 0xRRGGBB
+    // The picture's white (its transparent colour) in its first and last three rows and
+    // columns; the cross in its grey at (4, 4).
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (!(y < 3 || y > 12 || x < 3 || x > 12))
+                continue;
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            ASSERT_EQ(drawn[y * 16 + x], under(x, y));
+            ASSERT_NE(drawn[y * 16 + x], key);
+        }
+    EXPECT_NE(under(0, 0), key);  // a header is there, not the form's see-through ground
+    EXPECT_EQ(drawn[4 * 16 + 4], 0x686E78u);
 }
 
 // The colour on screen at the centre of the views' rectangle, read through the form.
