@@ -123,19 +123,21 @@ void PlaceTabCloseButton()
     // The header's own rectangle: the font decides the header widths, and a button
     // placed by a fixed width drifts off its tab.
     RECT header = {}, area = {};
-    bool inSight = TabHeaderRect(BrowserForm_TabStrip, current, header) &&
-        TabHeaderArea(BrowserForm_TabStrip, area) && header.left >= area.left && header.right <= area.right;
+    bool found = TabHeaderRect(BrowserForm_TabStrip, current, header) && TabHeaderArea(BrowserForm_TabStrip, area);
+    int width = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Width);
+    // Never over the strip's arrows: a header that reaches under them keeps its button
+    // while the button still fits on its right end.
+    int left = std::min(TabCloseButtonLeft(header.right, stripLeft), (int)area.right + stripLeft - width);
+    bool inSight = found && header.left >= area.left &&
+        left - stripLeft >= header.right - (TAB_WIDTH - TAB_CLOSE_OFFSET) - width;
     bool shown = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Visible) != 0;
     if (!inSight) {
-        // Scrolled out of sight or under the strip's arrows: a button left standing
-        // would lie over another tab and close the one the user cannot see.
+        // Scrolled out of sight: a button left standing would lie over another tab or
+        // the arrows and close the tab the user cannot see.
         if (shown)
             WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Visible, false);
         return;
     }
-    int width = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Width);
-    // Never over the arrows: a header that ends right at them still has its button.
-    int left = std::min(TabCloseButtonLeft(header.right, stripLeft), (int)area.right + stripLeft - width);
     // Each title change places it again, mostly where it is already.
     if (ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left) != left)
         WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left);
