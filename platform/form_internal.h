@@ -124,6 +124,10 @@ WindowBindings<Unit>& UnitWindows();
 void BindUnitWindow(Unit& unit);
 // Routes the unit's control window through the runtime's procedure.
 void SubclassUnit(Unit& unit);
+// A single-line edit box that reaches past the edge of its container (the address box
+// past its popup's) keeps its text and caret in the part that shows: its right margin
+// covers what the container clips. Run when the box or its container changes size.
+void KeepEditTextInSight(Unit& unit);
 bool RegisterPanelClass();
 void DrawOwnerDrawn(Unit& unit, const DRAWITEMSTRUCT& item);
 void PaintGroupBox(Unit& unit, HDC dc);

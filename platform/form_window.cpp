@@ -145,6 +145,9 @@ LRESULT HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             RaiseEvent(*form, 0, WINDOW_EVENT_MOVED);
         return 0;
     case WM_SIZE:
+        for (const std::unique_ptr<Unit>& unit : form->units)
+            if (unit->container == hwnd)
+                KeepEditTextInSight(*unit);
         if (form->eventsLive)
             RaiseEvent(*form, 0, WINDOW_EVENT_RESIZED);
         return 0;

@@ -1,5 +1,7 @@
 // The procedure every control unit is subclassed with: the mouse, focus and key events
 // raised after the control has handled the message, and the hyperlink's own behaviour.
+#include <algorithm>
+
 #include "platform/exception_barrier.h"
 #include "platform/form_internal.h"
 #include "platform/shell_open.h"
@@ -16,6 +18,24 @@ void BindUnitWindow(Unit& unit)
 {
     SetPropA(unit.window, UNIT_PROPERTY, &unit);
     UnitWindows().Bind(unit.window, &unit);
+}
+
+void KeepEditTextInSight(Unit& unit)
+{
+    if (unit.kind != UnitKind::EditBox || !unit.window || !unit.container || unit.data->multiLine)
+        return;
+    RECT client = {}, shown = {};
+    GetClientRect(unit.window, &client);
+    GetClientRect(unit.container, &shown);
+    MapWindowPoints(unit.container, unit.window, reinterpret_cast<POINT*>(&shown), 2);
+    LONG hidden = std::max(0L, client.right - shown.right);
+    DWORD margins = static_cast<DWORD>(SendMessageA(unit.window, EM_GETMARGINS, 0, 0));
+    // As far from the edge that shows as the text starts from the left one.
+    int wanted = static_cast<int>(hidden) + LOWORD(margins);
+    if (HIWORD(margins) == wanted)
+        return;
+    SendMessageA(unit.window, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, wanted));
+    SendMessageA(unit.window, EM_SCROLLCARET, 0, 0);
 }
 
 namespace {
@@ -115,6 +135,9 @@ LRESULT HandleSubclassedUnitMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         break;
     case WM_KEYUP:
         RaiseUnitEvent(*unit, UNIT_EVENT_KEY_UP, EventArgs{{static_cast<int>(wParam), Modifiers()}});
+        break;
+    case WM_WINDOWPOSCHANGED:
+        KeepEditTextInSight(*unit);
         break;
     case WM_SETTEXT:
         if (unit->kind == UnitKind::TransLabel || unit->kind == UnitKind::HyperLinker)

@@ -431,6 +431,70 @@ TEST_F(BrowsingHandlers, AnAddressTypedWithBlanksAroundItLoads)
     }
 }
 
+// The x of the edit's character index (its length: just past the last character) in the
+// address popup's client pixels, where the popup clips the box.
+int EditCharacterXInPopup(int index)
+{
+    LRESULT at = SendMessageA(EditWindow(), EM_POSFROMCHAR, index, 0);
+    POINT p = {(short)LOWORD(at), (short)HIWORD(at)};
+    MapWindowPoints(EditWindow(), GetParent(EditWindow()), &p, 1);
+    return p.x;
+}
+
+TEST_F(BrowsingHandlers, TheAddressBoxShowsANewAddressFromItsFirstCharacter)
+{
+    const Text longAddress = "http://127.0.0.1:8765/" + Text(200, 'a') + ".html";
+    const Text shortAddress = "http://127.0.0.1:8765/b.html";
+    HWND edit = EditWindow();
+    // As the layout puts them over a frame of the stored size: a box 392 pixels wide in a
+    // popup 384 wide, which clips the box's right end.
+    int popupWidth = ReadUnitNumber(AddressBarPopup, UnitProperty::Width);
+    int editWidth = ReadUnitNumber(AddressBarPopup_AddressEdit, UnitProperty::Width);
+    WriteUnitProperty(AddressBarPopup, UnitProperty::Width, 384);
+    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Width, 392);
+    RECT popup = {};
+    GetClientRect(GetParent(edit), &popup);
+    ASSERT_EQ(popup.right, 384);
+    struct Case {
+        const char* what;
+        void (*toEnd)();
+    };
+    const Case cases[] = {
+        {"the caret taken to the end", [] {
+             SetFocus(EditWindow());
+             SendMessageA(EditWindow(), WM_KEYDOWN, VK_END, 0x014F0001);
+             SendMessageA(EditWindow(), WM_KEYUP, VK_END, 0xC14F0001);
+         }},
+        {"the whole text selected", [] {
+             WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::SelectionLength,
+                               (int)AddressBox().size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAddressBox(longAddress);
+        c.toEnd();
+        ASSERT_GT(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the long address scrolled";
+        // Its end and the caret there are inside what the popup shows of the box.
+        HDC dc = GetDC(edit);
+        HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(edit, WM_GETFONT, 0, 0));
+        SIZE last = {};
+        GetTextExtentPoint32A(dc, "l", 1, &last);
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+        int end = EditCharacterXInPopup((int)longAddress.size() - 1) + last.cx;
+        EXPECT_GT(end, popup.right / 2);
+        EXPECT_LT(end, popup.right - 1);
+        SetAddressBox(shortAddress);
+        EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        // Its first character at the box's left, its last well inside.
+        EXPECT_LE(EditCharacterXInPopup(0), 4);
+        EXPECT_LT(EditCharacterXInPopup((int)shortAddress.size() - 1), popup.right / 2);
+    }
+    WriteUnitProperty(AddressBarPopup, UnitProperty::Width, popupWidth);
+    WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Width, editWidth);
+}
+
 TEST_F(BrowsingHandlers, AnEmptyAddressBoxNavigatesNothing)
 {
     PressHeader(1);
