@@ -326,20 +326,32 @@ TEST_F(AssembledWindow, TheAddressIsLegibleOverTheFrame)
     EXPECT_GT(glyphPixels, 100);
 }
 
-TEST_F(AssembledWindow, TheTabCloseButtonIsSeeThroughAroundItsCross)
+TEST_F(AssembledWindow, TheTabCloseButtonShowsItsHeaderAroundItsCross)
 {
-    // Its picture's transparent pixels take the button's transparent colour, so the
-    // button shows the browser form's background (the key) around the grey cross.
+    // Its picture's transparent pixels show what lies under the button: the shown tab's
+    // header, not the browser form's see-through background (the key), through which
+    // the main frame's skin would show as a square around the grey cross.
+    OpenSecondTab();
     HWND button = UnitWindowHandle(BrowserForm_TabCloseButton);
     ASSERT_NE(button, nullptr);
     RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     PumpFor(50);
     HDC dc = GetDC(button);
     const COLORREF corner = GetPixel(dc, 0, 0);
-    const COLORREF edge = GetPixel(dc, 15, 8);
+    const COLORREF left = GetPixel(dc, 0, 8);
+    const COLORREF right = GetPixel(dc, 15, 8);  // past the header's end: the strip's own
     ReleaseDC(button, dc);
-    EXPECT_EQ(corner, COLOUR_KEY);
-    EXPECT_EQ(edge, COLOUR_KEY);
+    // The header's own ground, a few pixels left of the button on its top row.
+    HWND strip = UnitWindowHandle(BrowserForm_TabStrip);
+    POINT beside = {-3, 0};
+    MapWindowPoints(button, strip, &beside, 1);
+    HDC stripDc = GetDC(strip);
+    const COLORREF header = GetPixel(stripDc, beside.x, beside.y);
+    ReleaseDC(strip, stripDc);
+    EXPECT_NE(header, COLOUR_KEY);
+    EXPECT_EQ(corner, header);
+    EXPECT_EQ(left, header);
+    EXPECT_NE(right, COLOUR_KEY);
 }
 
 TEST_F(AssembledWindow, TheTabCloseButtonLiesInTheShownTabsHeader)
