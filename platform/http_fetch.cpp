@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <list>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 #include "platform/exception_barrier.h"
 #include "platform/handles.h"
@@ -41,7 +43,56 @@ void ApplyTimeouts(HINTERNET handle, const FetchLimits& limits)
 
 }  // namespace
 
-ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& proxy)
+namespace {
+
+// What a worker's transfer shares with EndBackgroundFetches: the handles to close, which
+// makes WinINet give up a connect, a send or a read that is waiting, and whether that
+// has happened. Guarded by the mailbox's lock.
+struct TransferState {
+    std::vector<HINTERNET> open;  // outermost first
+    bool cancelled = false;
+};
+
+std::mutex& TransferLock();
+
+// Tells the canceller about a handle while the transfer uses it. A handle the canceller
+// has closed is not closed a second time.
+class HandleRegistration {
+public:
+    HandleRegistration(TransferState* state, UniqueInternetHandle& handle) : state_(state), handle_(handle)
+    {
+        if (!state_)
+            return;
+        std::lock_guard<std::mutex> guard(TransferLock());
+        if (state_->cancelled)
+            cancelledAtStart_ = true;
+        else
+            state_->open.push_back(handle_.get());
+    }
+    ~HandleRegistration()
+    {
+        if (!state_)
+            return;
+        std::lock_guard<std::mutex> guard(TransferLock());
+        if (cancelledAtStart_)
+            return;
+        if (state_->cancelled) {
+            handle_.release();
+            return;
+        }
+        auto& open = state_->open;
+        open.erase(std::remove(open.begin(), open.end(), handle_.get()), open.end());
+    }
+    // The transfer was ended before the handle could be handed over: it stops here.
+    bool Cancelled() const { return cancelledAtStart_; }
+
+private:
+    TransferState* state_;
+    UniqueInternetHandle& handle_;
+    bool cancelledAtStart_ = false;
+};
+
+ByteSet Fetch(const Text& url, const FetchLimits& limits, const Text& proxy, TransferState* state)
 {
     if (!HasWebScheme(url) || url.find_first_of("\r\n") != Text::npos)
         return ByteSet();
@@ -74,6 +125,9 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& pr
             : InternetOpenA("Mozilla/4.0 (compatible; Kestow)", INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), "", 0));
     if (!session)
         return ByteSet();
+    HandleRegistration sessionOpen(state, session);
+    if (sessionOpen.Cancelled())
+        return ByteSet();
     // Set on every level: some WinINet versions take the time-outs only from the
     // connection or the request handle, and without them a silent server would hold
     // the UI thread for as long as it likes.
@@ -81,6 +135,9 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& pr
     UniqueInternetHandle connection(
         InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection)
+        return ByteSet();
+    HandleRegistration connectionOpen(state, connection);
+    if (connectionOpen.Cancelled())
         return ByteSet();
     ApplyTimeouts(connection.get(), limits);
 
@@ -93,6 +150,9 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& pr
     UniqueInternetHandle request(
         HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, accept, flags, 0));
     if (!request)
+        return ByteSet();
+    HandleRegistration requestOpen(state, request);
+    if (requestOpen.Cancelled())
         return ByteSet();
     ApplyTimeouts(request.get(), limits);
     if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0))
@@ -133,6 +193,13 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& pr
     return body;
 }
 
+}  // namespace
+
+ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits, const Text& proxy)
+{
+    return Fetch(url, limits, proxy, nullptr);
+}
+
 namespace {
 
 // A message-only window on the asking thread: workers post to it, and the asking
@@ -145,18 +212,32 @@ struct FinishedFetch {
     ByteSet body;
 };
 
-// Shared with the workers. Never freed: a worker may still be finishing a transfer
-// while the process ends, and must find the queue and its lock in place.
+struct Worker {
+    HANDLE thread = nullptr;
+    TransferState transfer;
+    bool started = false;   // the thread runs its own code
+    bool finished = false;  // the worker touches nothing of the mailbox any more
+};
+
+// Shared with the workers. Never freed: the process may end with a worker that could
+// not be ended, and it must find the queue and its lock in place.
 struct FetchMailbox {
     std::mutex lock;
     std::deque<FinishedFetch> finished;
     HWND window = nullptr;
+    std::list<Worker> workers;
+    bool ended = false;  // EndBackgroundFetches has run: nobody waits for an answer
 };
 
 FetchMailbox& Mailbox()
 {
     static FetchMailbox* mailbox = new FetchMailbox;
     return *mailbox;
+}
+
+std::mutex& TransferLock()
+{
+    return Mailbox().lock;
 }
 
 // The callbacks, touched only by the asking thread.
@@ -166,8 +247,42 @@ std::map<unsigned, std::function<void(const ByteSet&)>>& Callbacks()
     return *callbacks;
 }
 
+void Answer(unsigned id, const ByteSet& body)
+{
+    auto found = Callbacks().find(id);
+    if (found == Callbacks().end())
+        return;
+    std::function<void(const ByteSet&)> done = std::move(found->second);
+    Callbacks().erase(found);
+    if (done)
+        done(body);
+}
+
+// Closes the threads of the workers that are done; the asking thread's only.
+void ReapFinishedWorkers()
+{
+    std::vector<HANDLE> ended;
+    {
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        auto& workers = Mailbox().workers;
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (!it->finished) {
+                ++it;
+                continue;
+            }
+            ended.push_back(it->thread);
+            it = workers.erase(it);
+        }
+    }
+    for (HANDLE thread : ended) {
+        WaitForSingleObject(thread, INFINITE);  // it is on its way out: only its return is left
+        CloseHandle(thread);
+    }
+}
+
 void RunFinishedFetches()
 {
+    ReapFinishedWorkers();
     for (;;) {
         FinishedFetch fetch;
         {
@@ -177,13 +292,7 @@ void RunFinishedFetches()
             fetch = std::move(Mailbox().finished.front());
             Mailbox().finished.pop_front();
         }
-        auto found = Callbacks().find(fetch.id);
-        if (found == Callbacks().end())
-            continue;
-        std::function<void(const ByteSet&)> done = std::move(found->second);
-        Callbacks().erase(found);
-        if (done)
-            done(fetch.body);
+        Answer(fetch.id, fetch.body);
     }
 }
 
@@ -215,35 +324,179 @@ HWND FetchWindow()
     return window;
 }
 
+// Answers that have no window to come through: a thread timer's procedure runs from the
+// asking thread's loop like a posted message would.
+std::map<UINT_PTR, unsigned>& TimerAnswers()
+{
+    static auto* answers = new std::map<UINT_PTR, unsigned>;
+    return *answers;
+}
+
+void CALLBACK AnswerFromTimer(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CallBehindBarrier(
+        [&] {
+            KillTimer(nullptr, timer);
+            auto found = TimerAnswers().find(timer);
+            if (found == TimerAnswers().end())
+                return;
+            unsigned id = found->second;
+            TimerAnswers().erase(found);
+            Answer(id, ByteSet());
+        },
+        [] { return Text("AnswerFromTimer"); });
+}
+
+// A request that cannot be made still gets its one answer, empty, from the loop.
+void AnswerFailedRequest(unsigned id, HWND window)
+{
+    if (window) {
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        Mailbox().finished.push_back({id, ByteSet()});
+        if (PostMessageW(window, WM_FETCH_DONE, 0, 0))
+            return;
+        Mailbox().finished.pop_back();
+    }
+    if (UINT_PTR timer = SetTimer(nullptr, 0, 0, &AnswerFromTimer)) {
+        TimerAnswers()[timer] = id;
+        return;
+    }
+    // The thread can be sent nothing at all: the answer cannot wait for the loop.
+    Answer(id, ByteSet());
+}
+
+struct WorkerJob {
+    unsigned id;
+    Text url, proxy;
+    FetchLimits limits;
+    Worker* worker;
+};
+
+DWORD WINAPI RunWorker(void* parameter)
+{
+    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(parameter));
+    {
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        job->worker->started = true;
+    }
+    ByteSet body;
+    try {
+        body = Fetch(job->url, job->limits, job->proxy, &job->worker->transfer);
+    } catch (...) {
+        body.clear();  // out of memory half-way: a failed download like any other
+    }
+    FetchMailbox& mailbox = Mailbox();
+    std::lock_guard<std::mutex> guard(mailbox.lock);
+    job->worker->finished = true;
+    if (mailbox.ended)
+        return 0;
+    mailbox.finished.push_back({job->id, std::move(body)});
+    PostMessageW(mailbox.window, WM_FETCH_DONE, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 void FetchUrlBytesInBackground(const Text& url, const Text& proxy, std::function<void(const ByteSet&)> done,
                                const FetchLimits& limits)
 {
+    if (Mailbox().ended)
+        return;  // the program is ending: nothing that an answer would touch may be left
     static unsigned nextId = 0;
-    HWND window = FetchWindow();
-    if (!window)
-        return;
     unsigned id = ++nextId;
     Callbacks()[id] = std::move(done);
-    auto transfer = [id, url, proxy, limits] {
-        ByteSet body = FetchUrlBytes(url, limits, proxy);
-        FetchMailbox& mailbox = Mailbox();
-        std::lock_guard<std::mutex> guard(mailbox.lock);
-        mailbox.finished.push_back({id, std::move(body)});
-        PostMessageW(mailbox.window, WM_FETCH_DONE, 0, 0);
-    };
-    try {
-        std::thread(transfer).detach();
-    } catch (...) {
-        // No thread to be had: the fetch fails like any other, through the loop.
-        std::lock_guard<std::mutex> guard(Mailbox().lock);
-        Mailbox().finished.push_back({id, ByteSet()});
-        PostMessageW(window, WM_FETCH_DONE, 0, 0);
+    ReapFinishedWorkers();
+    HWND window = FetchWindow();
+    if (!window) {
+        AnswerFailedRequest(id, nullptr);
+        return;
     }
+    std::unique_ptr<WorkerJob> job(new (std::nothrow) WorkerJob{id, url, proxy, limits, nullptr});
+    Worker* worker = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        Mailbox().workers.emplace_back();
+        worker = &Mailbox().workers.back();
+    }
+    HANDLE thread = nullptr;
+    if (job) {
+        job->worker = worker;
+        // Suspended until the worker is on the list with its handle: EndBackgroundFetches
+        // waits for every thread it finds there.
+        thread = CreateThread(nullptr, 0, &RunWorker, job.get(), CREATE_SUSPENDED, nullptr);
+    }
+    if (!thread) {
+        {
+            std::lock_guard<std::mutex> guard(Mailbox().lock);
+            Mailbox().workers.pop_back();
+        }
+        AnswerFailedRequest(id, window);
+        return;
+    }
+    job.release();
+    {
+        std::lock_guard<std::mutex> guard(Mailbox().lock);
+        worker->thread = thread;
+    }
+    ResumeThread(thread);
 }
 
 int BackgroundFetchesPending()
 {
     return (int)Callbacks().size();
+}
+
+// True once every worker on the list runs its own code.
+bool AllWorkersStarted()
+{
+    std::lock_guard<std::mutex> guard(Mailbox().lock);
+    for (const Worker& worker : Mailbox().workers)
+        if (!worker.started)
+            return false;
+    return true;
+}
+
+void EndBackgroundFetches(unsigned long waitMs)
+{
+    FetchMailbox& mailbox = Mailbox();
+    std::vector<HANDLE> threads;
+    {
+        std::lock_guard<std::mutex> guard(mailbox.lock);
+        mailbox.ended = true;
+        mailbox.finished.clear();
+        for (Worker& worker : mailbox.workers) {
+            worker.transfer.cancelled = true;
+            // Closing its handles, the request first, makes the connect, send or read
+            // the worker waits in give up where WinINet allows it (Wine's does not: the
+            // worker then ends with its own time-outs, answering nothing).
+            auto& open = worker.transfer.open;
+            for (auto handle = open.rbegin(); handle != open.rend(); ++handle)
+                InternetCloseHandle(*handle);
+            open.clear();
+            if (worker.thread)
+                threads.push_back(worker.thread);
+        }
+    }
+    DWORD start = GetTickCount();
+    for (HANDLE thread : threads) {
+        DWORD spent = GetTickCount() - start;
+        WaitForSingleObject(thread, spent < waitMs ? waitMs - spent : 0);
+    }
+    // A thread that the process end cuts off while it is still starting takes Wine down
+    // with it: whatever is left has at least started. Only scheduling is waited for here.
+    for (DWORD since = GetTickCount(); !AllWorkersStarted() && GetTickCount() - since < 5000;)
+        Sleep(1);
+    ReapFinishedWorkers();
+    Callbacks().clear();
+    for (auto& answer : TimerAnswers())
+        KillTimer(nullptr, answer.first);
+    TimerAnswers().clear();
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mailbox.lock);
+        window = mailbox.window;
+        mailbox.window = nullptr;
+    }
+    if (window && IsWindow(window))
+        DestroyWindow(window);
 }

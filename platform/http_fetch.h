@@ -23,9 +23,19 @@ ByteSet FetchUrlBytes(const Text& url, const FetchLimits& limits = FetchLimits()
 
 // Makes the same GET on a worker thread and calls done with the body (empty on failure)
 // on the calling thread, from its message loop, once the transfer ends. The calling
-// thread must pump messages; done runs at most once and never inside this call.
+// thread must pump messages. done runs exactly once, also when the worker or its
+// answer's way back cannot be set up (then with an empty body), and never inside this
+// call unless the thread cannot be given any message at all. Once EndBackgroundFetches
+// has run, no done runs any more, for requests made before or after it.
 void FetchUrlBytesInBackground(const Text& url, const Text& proxy, std::function<void(const ByteSet&)> done,
                                const FetchLimits& limits = FetchLimits());
 
 // Background fetches asked on this thread whose done has not run yet.
 int BackgroundFetchesPending();
+
+// Ends the background fetches before the program frees what their answers touch: no
+// answer runs any more, the transfers under way are broken off where WinINet allows it,
+// and their workers are waited for, at most waitMs in all. A worker still waiting after
+// that touches nothing but its own transfer until its time-outs end it.
+// The runtime calls it before the exit routine.
+void EndBackgroundFetches(unsigned long waitMs = 1000);

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "platform/exception_barrier.h"
+#include "platform/http_fetch.h"
 #include "platform/process_startup.h"
 #include "platform/runtime_state.h"
 
@@ -15,6 +16,9 @@ void RunExitRoutineOnce()
     if (state.exitRan)
         return;
     state.exitRan = true;
+    // Before the routine frees what their answers would touch; and a worker thread that
+    // the process end cuts off while it is still starting takes Wine down with it.
+    EndBackgroundFetches();
     if (state.exitRoutine)
         CallBehindBarrier(state.exitRoutine, [] { return Text("程序的退出例程"); });
 }

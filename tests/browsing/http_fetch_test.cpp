@@ -3,7 +3,10 @@
 
 #include "browsing/test_http_server.h"
 
+#include <tlhelp32.h>
 #include <wininet.h>
+
+#include <cwchar>
 
 #include "platform/http_fetch.h"
 
@@ -275,6 +278,116 @@ TEST(HttpFetchTest, TheServerStopsByItself)
     quick.connectTimeoutMs = 1000;
     quick.receiveTimeoutMs = 1000;
     EXPECT_TRUE(FetchUrlBytes(server.Url("/a"), quick).empty());
+}
+
+// Pumps this thread's messages until done() holds or ms have passed.
+template <typename Done>
+bool PumpUntil(Done done, DWORD ms)
+{
+    for (DWORD start = GetTickCount(); !done(); Sleep(5)) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        if (GetTickCount() - start > ms)
+            return done();
+    }
+    return true;
+}
+
+// Refuses, through the system's own creation hook, every window of the background
+// fetch's class made on this thread while it is installed.
+int refusedWindows = 0;
+LRESULT CALLBACK RefuseFetchWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const wchar_t* className = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->lpszClass;
+        if (!IS_INTRESOURCE(className) && std::wcscmp(className, L"KestowBackgroundFetch") == 0) {
+            ++refusedWindows;
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(HttpFetchTest, ARequestWhoseMessageWindowCannotBeMadeStillGetsItsOneAnswer)
+{
+    TestHttpServer server({{"/favicon.ico", Answer(200, "image/x-icon", BinaryBody(32))}});
+    // A window left by an earlier request would be used again: the set-up is made anew.
+    if (HWND earlier = FindWindowExW(HWND_MESSAGE, nullptr, L"KestowBackgroundFetch", nullptr))
+        DestroyWindow(earlier);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &RefuseFetchWindow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    refusedWindows = 0;
+    int answers = 0;
+    ByteSet body = {1};
+    FetchUrlBytesInBackground(server.Url("/favicon.ico"), "", [&](const ByteSet& b) {
+        ++answers;
+        body = b;
+    });
+    UnhookWindowsHookEx(hook);
+    EXPECT_GE(refusedWindows, 1);
+    EXPECT_EQ(answers, 0);  // not inside the call
+    ASSERT_TRUE(PumpUntil([&] { return answers > 0; }, 5000)) << "no answer came";
+    EXPECT_TRUE(body.empty());
+    EXPECT_EQ(BackgroundFetchesPending(), 0);
+    EXPECT_EQ(server.RequestCount(), 0);
+
+    // The next request sets itself up again and downloads; each has had one answer.
+    ByteSet second;
+    int secondAnswers = 0;
+    FetchUrlBytesInBackground(server.Url("/favicon.ico"), "", [&](const ByteSet& b) {
+        ++secondAnswers;
+        second = b;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return secondAnswers > 0; }, 10000));
+    EXPECT_EQ(AsString(second), BinaryBody(32));
+    PumpUntil([] { return false; }, 100);  // room for an answer too many
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(secondAnswers, 1);
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Last in this program: once ended, background fetches stay ended for the process.
+TEST(HttpFetchTest, EndingTheFetchesLeavesNoAnswerToRunAndNoWindow)
+{
+    TestHttpServer server({{"/stall.ico", Special(Mode::StallHead)}}, 4, 30000);
+    HANDLE requested = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    server.SignalEachRequest(requested);
+    FetchLimits limits;
+    limits.connectTimeoutMs = 3000;
+    limits.receiveTimeoutMs = 3000;
+    limits.totalTimeoutMs = 3000;
+    const int threadsBefore = ThreadsOfThisProcess();
+    bool answered = false;
+    FetchUrlBytesInBackground(
+        server.Url("/stall.ico"), "", [&](const ByteSet&) { answered = true; }, limits);
+    // The worker waits for an answer that the server never sends.
+    ASSERT_EQ(WaitForSingleObject(requested, 10000), WAIT_OBJECT_0);
+
+    DWORD start = GetTickCount();
+    EndBackgroundFetches(500);
+    EXPECT_LT(GetTickCount() - start, 3000u);  // the bound, and the start of any worker
+    EXPECT_EQ(BackgroundFetchesPending(), 0);
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"KestowBackgroundFetch", nullptr), nullptr);
+
+    // Neither the transfer that ends by its own time-out nor a new request answers.
+    FetchUrlBytesInBackground(server.Url("/stall.ico"), "", [&](const ByteSet&) { answered = true; });
+    EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() == threadsBefore; }, 15000));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(server.RequestCount(), 1);
+    CloseHandle(requested);
 }
 
 }  // namespace
