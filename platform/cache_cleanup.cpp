@@ -244,11 +244,12 @@ bool ClearSystemData(int kind)
     if (kind != SYSTEM_DATA_BROWSER_CACHE)
         return false;
     // Entries first: deleting an entry deletes its file through WinINet, which keeps its
-    // index right; the folder walk then takes what no entry names.
-    if (!DeleteUrlCacheEntriesExceptCookies())
-        return false;
+    // index right; the folder walk then takes what no entry names. An entry that cannot
+    // go (one in use) stops neither: it is tried again by the next clean-up.
+    bool entries = DeleteUrlCacheEntriesExceptCookies();
     std::wstring folder = InternetCacheFolder();
-    return !folder.empty() && DeleteFilesInsideFolder(folder);
+    bool files = !folder.empty() && DeleteFilesInsideFolder(folder);
+    return entries && files;
 }
 
 bool CacheChangeWatch::Arm()

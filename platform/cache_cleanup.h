@@ -18,8 +18,9 @@ enum SystemDataKind : int {
 // Clears the data of kind. For SYSTEM_DATA_BROWSER_CACHE: every WinINet URL cache entry
 // that is not a cookie, then every file inside the Temporary Internet Files folder. A
 // cache that cannot be enumerated, or a folder the system names that is not an absolute
-// folder below a drive's root, is left alone. Files in use stay. False for other kinds,
-// or when anything was left alone or could not be removed.
+// folder below a drive's root, is left alone; either is cleared without the other.
+// Entries and files in use stay, and the rest goes. False for other kinds, or when
+// anything was left alone or could not be removed.
 bool ClearSystemData(int kind);
 
 // The Temporary Internet Files folder as the system names it, when it is one that may be

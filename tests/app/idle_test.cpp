@@ -7,6 +7,7 @@
 #include <wininet.h>
 
 #include <string>
+#include <vector>
 
 #include "app/idle_work.h"
 #include "app/program.h"
@@ -342,6 +343,53 @@ TEST_F(CacheCleanUp, RemovesCacheEntriesAndFilesButKeepsCookiesAndAllOutside)
         GTEST_SKIP() << "no Unix links can be made here";
     EXPECT_TRUE(Exists(folder + L"\\folder-link\\behind-a-link.txt"));
     EXPECT_TRUE(Exists(folder + L"\\file-link"));
+}
+
+TEST_F(CacheCleanUp, AFolderWhoseNameOnlyStartsWithTheCacheFoldersIsOutsideIt)
+{
+    // cache\to-x leads to cache2\x: "cache2" begins with "cache" but is not inside it.
+    std::wstring base = outside + L"\\prefix";
+    std::wstring cache = base + L"\\cache", sibling = base + L"\\cache2";
+    CreateDirectoryW(base.c_str(), nullptr);
+    CreateDirectoryW(cache.c_str(), nullptr);
+    CreateDirectoryW(sibling.c_str(), nullptr);
+    WriteFile(sibling + L"\\x", "keep me");
+    WriteFile(cache + L"\\own.tmp", "delete me");
+    if (!MakeUnixLink(sibling + L"\\x", cache, "to-x"))
+        GTEST_SKIP() << "no Unix links can be made here";
+
+    DeleteFilesInsideFolder(cache);
+
+    EXPECT_FALSE(Exists(cache + L"\\own.tmp"));
+    EXPECT_TRUE(Exists(cache + L"\\to-x"));  // not touched: it lies outside
+    EXPECT_TRUE(Exists(sibling + L"\\x"));
+    RemoveUnixLink(cache, "to-x");
+}
+
+TEST_F(CacheCleanUp, AnEntryInUseLeavesTheOtherEntriesAndTheFolderCleanedAndGoesNextTime)
+{
+    const char* inUse = "http://127.0.0.1/in-use-page.htm";
+    const char* other = "http://127.0.0.1/other-page.htm";
+    ASSERT_FALSE(AddCacheEntry(inUse).empty());
+    Text otherFile = AddCacheEntry(other);
+    ASSERT_FALSE(otherFile.empty());
+    std::wstring stray = folder + L"\\beside-in-use.tmp";
+    WriteFile(stray, "stray");
+    ASSERT_TRUE(Exists(stray));
+    // Retrieved, the entry is in use: WinINet refuses to delete it until it is unlocked.
+    std::vector<unsigned char> info(4096);
+    DWORD size = (DWORD)info.size();
+    ASSERT_TRUE(RetrieveUrlCacheEntryFileA(inUse, reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(info.data()), &size, 0));
+
+    EXPECT_FALSE(ClearSystemData(SYSTEM_DATA_BROWSER_CACHE));  // not all could go
+    EXPECT_TRUE(HasCacheEntry(inUse));
+    EXPECT_FALSE(HasCacheEntry(other));
+    EXPECT_FALSE(Exists(Wide(otherFile)));
+    EXPECT_FALSE(Exists(stray));
+
+    UnlockUrlCacheEntryFileA(inUse, 0);
+    EXPECT_TRUE(ClearSystemData(SYSTEM_DATA_BROWSER_CACHE));
+    EXPECT_FALSE(HasCacheEntry(inUse));
 }
 
 TEST_F(CacheCleanUp, RunsInTheBrowserFormsIdlePeriodOnceTheCacheHasChanged)
