@@ -119,6 +119,61 @@ TEST(Files, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), Bytes("old content"));
 }
 
+TEST(Files, AWriteThatCannotGoThroughItsTemporaryFileStillWritesTheFile)
+{
+    TempFolder folder;
+    Text path = folder.File("blacklist.txt");
+    PutFile(path, Bytes("old content"));
+    // A folder where the temporary file would go: it cannot be made.
+    ASSERT_TRUE(CreateDirectoryA((path + ".new~").c_str(), nullptr));
+    EXPECT_TRUE(WriteFileBytes(path, Bytes("new")));
+    EXPECT_EQ(ReadFileBytes(path), Bytes("new"));
+}
+
+// The build machine's name for a path, or empty.
+std::string UnixPath(const Text& path)
+{
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char* name = unixName ? unixName(wide) : nullptr;
+    if (!name)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+TEST(Files, AnAppendThatFailsPartWayLeavesTheFileExactlyAsItWas)
+{
+    // A file size limit on the child (32 KiB, the system's own refusal of the write past
+    // it taken as an error rather than a signal): a 100,000-byte append writes up to the
+    // limit and then fails, as on a disk that fills up.
+    TempFolder folder;
+    Text path = folder.File("blacklist.txt");
+    ByteSet old = AllByteValues();
+    PutFile(path, old);
+    std::string child = UnixPath(ProgramDirectory() + "\\services_child.exe");
+    if (child.empty() || GetFileAttributesA("Z:\\bin\\sh") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no Unix shell to set a file size limit";
+    std::string line = "Z:\\bin\\sh -c \"ulimit -f 64; trap '' XFSZ; exec wine '" + child + "' append '" + path +
+        "' 100000\"";
+    STARTUPINFOA si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // Wine does not wait for a Unix program: the child says when it is done.
+    Text done = path + ".done";
+    for (DWORD start = GetTickCount(); !Exists(done) && GetTickCount() - start < 60000;)
+        Sleep(20);
+    ASSERT_TRUE(Exists(done)) << "the child did not finish";
+    EXPECT_EQ(ReadFileBytes(done), Bytes("0"));  // the append failed
+    EXPECT_EQ(ReadFileBytes(path), old);
+}
+
 TEST(Files, AppendKeepsTheExistingBytes)
 {
     TempFolder folder;

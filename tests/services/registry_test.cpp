@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -78,6 +79,37 @@ TEST(Registry, WritesStringValuesAndCreatesKeys)
         EXPECT_EQ(key.Read("Kestow.exe", "LocalizedString"), "");
         EXPECT_EQ(ReadRegistryValue(r.root, base + "\\Kestow.exe\\shell\\open\\command\\"), "C:\\Kestow\\Kestow.exe");
         EXPECT_EQ(ReadRegistryValue(r.root, base + "\\", "fallback"), "Kestow");
+    }
+}
+
+TEST(Registry, StringsAreStoredWithTheirTerminatingZero)
+{
+    // The stored bytes as they are (the system keeps strings in UTF-16), read by a reader
+    // that adds no zero of its own, as the shell and other programs reading these may.
+    TestKey key(HKEY_CURRENT_USER, "Software");
+    // The system adds a zero that a writer left out when the byte after its data is one;
+    // for the empty text there is no data to look past, and nothing is added.
+    const char* const texts[] = {"", "22", "C:\\Kestow\\Kestow.exe", "浏览器"};
+    int n = 0;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Text name = "value" + std::to_string(n++);
+        ASSERT_TRUE(WriteRegistryValue(RegistryRoot::CurrentUser, key.path() + "\\" + name, text));
+        wchar_t wide[64] = {};
+        int units = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 64);  // with the zero
+        ASSERT_GT(units, 0);
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.path().c_str(), 0, KEY_QUERY_VALUE, &raw), ERROR_SUCCESS);
+        wchar_t data[64];
+        std::memset(data, 0xCC, sizeof(data));
+        DWORD size = sizeof(data), type = 0;
+        std::wstring wideName(name.begin(), name.end());
+        LONG status = RegQueryValueExW(raw, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(raw);
+        ASSERT_EQ(status, ERROR_SUCCESS);
+        EXPECT_EQ(type, DWORD(REG_SZ));
+        ASSERT_EQ(size, units * sizeof(wchar_t));
+        EXPECT_EQ(std::memcmp(data, wide, size), 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,13 @@ int main(int argc, char** argv)
         BOOL started = init(-1, 44100, 0, nullptr, nullptr);
         std::printf("%s\n%s\n%d\n", ProgramDirectory().c_str(), ModulePath(GetModuleHandleA("bass.dll")).c_str(),
                     started ? 1 : 0);
+    } else if (std::strcmp(mode, "append") == 0 && argc > 3) {
+        // Appends argv[3] bytes to argv[2], then says how it went in argv[2] + ".done":
+        // the files test runs this under a file size limit, where the append fails
+        // part-way.
+        ByteSet bytes(static_cast<size_t>(std::atoi(argv[3])), 'n');
+        bool appended = AppendFileBytes(argv[2], bytes);
+        WriteFileBytes(Text(argv[2]) + ".done", ByteSet(1, appended ? '1' : '0'));
     } else {
         return 2;
     }
