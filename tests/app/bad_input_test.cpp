@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/no_instance_running.h"
 #include "app/program.h"
 #include "app/program_globals.h"
 #include "forms/form_ids.h"
@@ -113,6 +114,7 @@ TEST(BadInput, ASkinOrPackThatCannotBeReadLeavesTheBrowserWorking)
         SCOPED_TRACE(c.layout.name);
         TempFolder folder;
         LayOut(folder, c.layout);
+        ASSERT_TRUE(WaitUntilNoInstanceRuns());
         ChildResult child = RunChild(folder.File("program.exe"), L"program.exe --child");
         SCOPED_TRACE(child.out + child.err);
         EXPECT_EQ(child.exitCode, 0u);
@@ -131,6 +133,7 @@ TEST(BadInput, AMissingSoundLibraryIsTheOneFatalErrorOfTheStart)
 {
     TempFolder folder;
     LayOut(folder, {"no sound library", true, nullptr, true, false, false});
+    ASSERT_TRUE(WaitUntilNoInstanceRuns());
     ChildResult child = RunChild(folder.File("program.exe"), L"program.exe --child");
     SCOPED_TRACE(child.out + child.err);
     EXPECT_EQ(child.exitCode, 1u);

@@ -62,8 +62,10 @@ TEST(BrowserFormClose, EndsTheProgramWithExitCodeZeroWhicheverWayItComes)
 
         PostMessageA(browser, c.message, c.wParam, c.lParam);
         DWORD waited = WaitForSingleObject(pi.hProcess, 15000);
-        if (waited != WAIT_OBJECT_0)
+        if (waited != WAIT_OBJECT_0) {
             TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 30000);
+        }
         DWORD exitCode = 0xFFFFFFFF;
         GetExitCodeProcess(pi.hProcess, &exitCode);
         CloseHandle(pi.hThread);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/layout.h"
+#include "app/no_instance_running.h"
 #include "app/program.h"
 #include "app/program_globals.h"
 #include "engine/caption_button.h"
@@ -215,8 +216,7 @@ ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 6000
     while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
         drain();
         if (GetTickCount() - start > timeoutMs) {
-            TerminateProcess(pi.hProcess, 99);
-            WaitForSingleObject(pi.hProcess, 5000);
+            EndProcessAndWait(pi.hProcess, 99);
             break;
         }
     }
@@ -228,8 +228,14 @@ ChildResult RunAndCollect(const std::string& commandLine, DWORD timeoutMs = 6000
     return result;
 }
 
-ChildResult RunChildMode(const char* mode)
+// A child that must be the first instance: started once no other instance runs.
+ChildResult RunChildMode(const char* mode, bool firstInstance = true)
 {
+    if (firstInstance && !WaitUntilNoInstanceRuns()) {
+        ChildResult stale;
+        stale.output = "another instance still runs";
+        return stale;
+    }
     return RunAndCollect("\"" + ThisProgram() + "\" --child " + mode);
 }
 
@@ -260,7 +266,7 @@ class FirstInstance {
 public:
     FirstInstance()
     {
-        if (StartProcess("\"" + KestowExe() + "\"", pi_, nullptr))
+        if (WaitUntilNoInstanceRuns() && StartProcess("\"" + KestowExe() + "\"", pi_, nullptr))
             mainFrame_ = WaitForMarkedWindow(30000);
     }
     ~FirstInstance()
@@ -269,7 +275,7 @@ public:
             if (mainFrame_)
                 PostMessageA(mainFrame_, WM_CLOSE, 0, 0);
             if (WaitForSingleObject(pi_.hProcess, 10000) == WAIT_TIMEOUT)
-                TerminateProcess(pi_.hProcess, 1);
+                EndProcessAndWait(pi_.hProcess);
             CloseHandle(pi_.hThread);
             CloseHandle(pi_.hProcess);
         }
@@ -360,6 +366,7 @@ TEST(StartOrder, NoFormShowsBeforeTheMainFrameNorAnywhereElseThanItsPlace)
     // Watched from outside, as a user sees it: until the main frame is on the screen no
     // window of the program is, and every form that shows lies where the glue puts it.
     PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(WaitUntilNoInstanceRuns());
     ASSERT_TRUE(StartProcess("\"" + KestowExe() + "\"", pi, nullptr));
     HWND frame = nullptr;
     int earlyWindows = 0, misplaced = 0;
@@ -392,7 +399,7 @@ TEST(StartOrder, NoFormShowsBeforeTheMainFrameNorAnywhereElseThanItsPlace)
     if (frame)
         PostMessageA(frame, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_TIMEOUT)
-        TerminateProcess(pi.hProcess, 1);
+        EndProcessAndWait(pi.hProcess);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }
@@ -401,9 +408,10 @@ TEST(SingleInstance, ASecondInstanceWhileTheMutexIsHeldLoadsNothingAndEndsWithZe
 {
     // The first instance has made its mutex but not yet marked its window: the second
     // finds nobody to bring forward and still ends quietly.
+    ASSERT_TRUE(WaitUntilNoInstanceRuns());
     HANDLE mutex = CreateMutexA(nullptr, TRUE, SINGLE_INSTANCE_NAME);
     ASSERT_NE(mutex, nullptr);
-    ChildResult child = RunChildMode("close");
+    ChildResult child = RunChildMode("close", false);
     SCOPED_TRACE(child.output);
     EXPECT_EQ(child.exitCode, 0u);
     EXPECT_TRUE(Contains(child.output, "created:"));

@@ -9,7 +9,9 @@ set -u
 [ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
 exe=$1
 work=$(mktemp -d)
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+browser=
+# A browser left running would take the next test's start as a second instance's.
+trap 'kill $server 2>/dev/null; [ -n "$browser" ] && kill $browser 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 python3 - "$work/port" > "$work/requests" 2>/dev/null <<'PY' &
@@ -38,24 +40,45 @@ cd "$(dirname "$exe")"
 wine "./$(basename "$exe")" >/dev/null 2>&1 &
 browser=$!
 
-wid=
-for i in $(seq 150); do
-  wid=$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break; sleep 0.2
-done
-[ -n "$wid" ] || fail "no main frame"
-sleep 2  # the fade-in and the first page
-# The fade-in gives the frame a new X window: look it up again.
-wid=$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1)
+# The visible window of the browser whose top-left corner lies at ($1, $2), if any.
+window_at() {
+  local w X Y WIDTH HEIGHT SCREEN WINDOW
+  for w in $(xdotool search --onlyvisible --pid "$browser" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1 i; shift
+  for i in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  "$@"
+}
+
+main_frame() { xdotool search --onlyvisible --pid "$browser" --name "^Quenby" 2>/dev/null | head -1; }
+has_main_frame() { [ -n "$(main_frame)" ]; }
+wait_for 300 has_main_frame || fail "no main frame"
+# The forms are shown on the frame once it has faded in: the address box at (x + 250, y + 30).
+address_box_shown() {
+  wid=$(main_frame); [ -n "$wid" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  box=$(window_at $((X + 250)) $((Y + 30)))
+}
+wait_for 300 address_box_shown || fail "the address box did not come"
+# The fade-in gives the frame a new X window: the one found with the box is the one shown.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 x0=$X; y0=$Y
 
 # The address box lies at (x + 250, y + 30); Go at (x + 665, y + 25), 40 x 25.
-xdotool mousemove $((X + 400)) $((Y + 41)) click 1; sleep 0.3
-xdotool key ctrl+a; xdotool type --delay 20 "http://127.0.0.1:$port/typed"; sleep 0.3
+xdotool mousemove $((X + 400)) $((Y + 41)) click 1
+box_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+wait_for 100 box_has_focus || fail "the address box did not take the focus"
+xdotool key ctrl+a; xdotool type --delay 20 "http://127.0.0.1:$port/typed"
 xdotool mousemove $((X + 685)) $((Y + 37)) click 1
-for i in $(seq 50); do grep -q "^/typed" "$work/requests" && break; sleep 0.2; done
-grep -q "^/typed" "$work/requests" || fail "Go did not reach the server"
+typed_requested() { grep -q "^/typed" "$work/requests"; }
+wait_for 300 typed_requested || fail "Go did not reach the server"
 
 # Tab headers at the browser form (x + 3, y + 80) plus the strip's (1, 14).
 xdotool mousemove $((X + 110)) $((Y + 104)) click 1; sleep 1.5   # the pseudo-tab opens a tab
@@ -64,26 +87,36 @@ xdotool mousemove $((X + 180)) $((Y + 104)) click 1; sleep 0.7   # the second ag
 xdotool mousemove $((X + 50)) $((Y + 45)) click 1; sleep 0.5     # Back
 kill -0 $browser 2>/dev/null || fail "the browser ended on the tabs"
 
+visible_windows() { xdotool search --onlyvisible --pid "$browser" 2>/dev/null | wc -l; }
+shown=$(visible_windows)
+more_shown() { [ "$(visible_windows)" -gt "$shown" ]; }
+as_before() { [ "$(visible_windows)" -eq "$shown" ]; }
 xdotool mousemove $((X + 734)) $((Y + 40)) click 1                # About
-sleep 2; xdotool key Escape; sleep 0.7
+wait_for 300 more_shown || fail "no About form"
+xdotool key Escape
+wait_for 300 as_before || fail "Esc did not close the About form"
 xdotool mousemove $((X + 583)) $((Y + 15)) click 1                # the settings caption button
-for i in $(seq 50); do xdotool search --onlyvisible --name "^浏览器设置" >/dev/null 2>&1 && break; sleep 0.2; done
-xdotool search --onlyvisible --name "^浏览器设置" >/dev/null 2>&1 || fail "no settings form"
-sleep 0.5; xdotool key Escape; sleep 0.7
+settings_shown() { xdotool search --onlyvisible --name "^浏览器设置" >/dev/null 2>&1; }
+wait_for 300 settings_shown || fail "no settings form"
+xdotool key Escape
+wait_for 300 as_before || fail "Esc did not close the settings form"
 kill -0 $browser 2>/dev/null || fail "the browser ended on About or Settings"
 
 # Drag by the background below the toolbar, left of the address bar.
 xdotool mousemove $((X + 240)) $((Y + 68)) mousedown 1; sleep 0.3
 xdotool mousemove $((X + 300)) $((Y + 100)); sleep 0.3
-xdotool mousemove $((X + 340)) $((Y + 120)); sleep 0.3; xdotool mouseup 1; sleep 0.7
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$X" -ne "$x0" ] || [ "$Y" -ne "$y0" ] || fail "the frame did not move"
+xdotool mousemove $((X + 340)) $((Y + 120)); sleep 0.3; xdotool mouseup 1
+frame_moved() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$X" -ne "$x0" ] || [ "$Y" -ne "$y0" ]
+}
+wait_for 100 frame_moved || fail "the frame did not move"
 
 # The close caption button: (x + 753, y + 6), 39 x 19 on a 784-pixel frame.
 xdotool mousemove $((X + 772)) $((Y + 15)) click 1
-for i in $(seq 100); do kill -0 $browser 2>/dev/null || break; sleep 0.1; done
-kill -0 $browser 2>/dev/null && fail "the close button left the program running"
-wait $browser; code=$?
+browser_ended() { ! kill -0 $browser 2>/dev/null; }
+wait_for 300 browser_ended || fail "the close button left the program running"
+wait $browser; code=$?; browser=
 [ "$code" -eq 0 ] || fail "exit code $code"
 [ -z "$(xdotool search --onlyvisible --name "^Quenby" 2>/dev/null)" ] || fail "a window was left behind"
 echo "walked: Go reached the server, tabs, About, Settings, drag, close with exit code 0"

@@ -26,8 +26,8 @@ struct ChildResult {
 
 // Runs program with commandLine (program path first), its standard output and error
 // going to files, with KESTOW_FATAL_TO_STDERR set so that a fatal error is written
-// instead of shown. Waits at most 20 s.
-inline ChildResult RunChild(const Text& program, const std::wstring& commandLine)
+// instead of shown. Waits at most timeoutMs (a loaded machine can make a start take long).
+inline ChildResult RunChild(const Text& program, const std::wstring& commandLine, DWORD timeoutMs = 60000)
 {
     TempFolder folder;
     Text outPath = folder.File("out.txt");
@@ -50,8 +50,10 @@ inline ChildResult RunChild(const Text& program, const std::wstring& commandLine
     ChildResult result;
     result.exitCode = 0xDEAD;
     if (CreateProcessW(programPath, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 0xBAD);
+            WaitForSingleObject(process.hProcess, 30000);
+        }
         GetExitCodeProcess(process.hProcess, &result.exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
