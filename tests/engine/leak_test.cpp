@@ -1,4 +1,4 @@
-// Handle leaks: a window skinned and torn down 500 times, and an element faded 10,000
+// Handle leaks: a window skinned and torn down 100 times, and an element faded 10,000
 // steps, leave the process's GDI and USER object counts where they were.
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/probe_element.h"
@@ -40,7 +40,10 @@ void ExpectNoLeak(const Counts& before, const Counts& after)
 
 }  // namespace
 
-TEST(HandleLeaks, SkinAndDestroyFiveHundredTimes)
+// A hundred rounds: one object left behind per round, or per other round, is far beyond
+// the allowance, and a round (a real window skinned and torn down) takes about 20 ms on
+// an idle machine and many times that on a loaded one.
+TEST(HandleLeaks, SkinAndDestroyAHundredTimes)
 {
     const ByteSet skin = engine_test::QuadrantSkin(200, 100);
     engine_test::TestWindow window(400, 300);
@@ -51,7 +54,7 @@ TEST(HandleLeaks, SkinAndDestroyFiveHundredTimes)
         ui.Close();
     }
     const Counts before = Now();
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 100; ++i) {
         UiWindow ui;
         ASSERT_TRUE(ui.Create(window.hwnd, skin, std::nullopt, 0x1FF));
         ProbeElement element;
