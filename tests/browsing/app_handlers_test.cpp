@@ -7,6 +7,7 @@
 #include "tests/support/encode_picture.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <set>
 #include <string>
@@ -1364,6 +1365,41 @@ TEST_F(BrowsingHandlers, AnIconGoesToTheTabThatAskedAndOnlyWhileItIsOpen)
         }
         ResetTabs();
     }
+}
+
+// Refuses, through the system's own creation hook, the background fetch's message window.
+LRESULT CALLBACK RefuseFetchWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        const wchar_t* className = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->lpszClass;
+        if (!IS_INTRESOURCE(className) && wcscmp(className, L"KestowBackgroundFetch") == 0)
+            return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(BrowsingHandlers, AnIconDownloadThatCannotBeSetUpLeavesTheTabAskingAgain)
+{
+    ByteSet icon = SolidIcoFile(0xFF3366CC);
+    TestHttpServer::Route iconRoute = {200, "image/x-icon", std::string(icon.begin(), icon.end())};
+    TestHttpServer site({{"/", {200, "text/html", "<html>site</html>"}}, {"/favicon.ico", iconRoute}});
+    PressHeader(1);
+    UnitRef view = TabWebViews[1];
+    ASSERT_TRUE(NavigateAndWait(view, site.Url("/")));
+    // The download's message window cannot be made for the first title change.
+    if (HWND earlier = FindWindowExW(HWND_MESSAGE, nullptr, L"KestowBackgroundFetch", nullptr))
+        DestroyWindow(earlier);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &RefuseFetchWindow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    ReportTitle(view, L"first");
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(PumpFor(5000, [] { return !SiteIconDownloadsPending(); })) << "the tab stays downloading";
+    EXPECT_EQ(TabImage(BrowserForm_TabStrip, 1), 0);
+    // The next title change downloads the icon.
+    ReportTitle(view, L"second");
+    EXPECT_TRUE(PumpFor(10000, [] { return !SiteIconDownloadsPending(); }));
+    EXPECT_GT(TabImage(BrowserForm_TabStrip, 1), 1);
+    EXPECT_EQ(site.RequestedPaths().back(), "/favicon.ico");
 }
 
 bool answered;
