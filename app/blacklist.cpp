@@ -18,8 +18,10 @@ namespace {
 // The address the open prompt asks about, as the address box showed it when the
 // prompt opened: OK adds this one, whatever the box shows by then.
 Text promptAddress;
-// The web view of the tab the running check looks at.
+// The web view of the tab the running check looks at, and the address that tab was
+// opened on, which stands for its page address until the view reports one.
 UnitRef checkedView;
+Text checkedOpenedAddress;
 
 // The file's last byte, or -1 when it is empty, missing or unreadable. Only that byte
 // is read: the file can be of any size.
@@ -58,6 +60,7 @@ void StopBlacklistCheck()
 {
     WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 0);
     checkedView = UnitRef{};
+    checkedOpenedAddress.clear();
 }
 
 // Closes page (never the first one or the new-tab page) as a close from the tab strip
@@ -125,9 +128,10 @@ void PromptForm_CancelButton_Clicked()
     DestroyUnit(PromptForm);
 }
 
-void StartBlacklistCheck(UnitRef view)
+void StartBlacklistCheck(UnitRef view, const Text& openedAddress)
 {
     checkedView = view;
+    checkedOpenedAddress = openedAddress;
     WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, BLACKLIST_CHECK_DELAY_MS);
 }
 
@@ -144,24 +148,31 @@ void CheckAddressAgainstBlacklist()
         StopBlacklistCheck();
         return;
     }
-    bool shown = page == ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
-    // The shown tab's address is what the address box says; another tab's is its own.
-    Text address = shown ? ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content)
-                         : ReadUnitText(checkedView, UnitProperty::Address);
+    // The tab's own page address, never the address box: while the tab is shown the box
+    // holds whatever the user is typing there.
+    Text address = ReadUnitText(checkedView, UnitProperty::Address);
+    if (address.empty())
+        address = checkedOpenedAddress;
     if (address.empty()) {
-        // The tab's address has not arrived yet: an empty text occurs in any list, so
-        // it says nothing. Look again at the next tick.
+        // An empty text occurs in any list and says nothing about the tab.
+        StopBlacklistCheck();
         return;
     }
     if (FindText(BlacklistMatchText, address, 1, true) == -1) {
-        if (shown)
+        // The box is emptied only while it still shows that address: what the user has
+        // typed over it stays.
+        bool shown = page == ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
+        if (shown && ReadUnitText(AddressBarPopup_AddressEdit, UnitProperty::Content) == address)
             WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, Text());
         StopBlacklistCheck();
         return;
     }
-    if (page == 0)
-        return;  // the first tab stays; the check goes on looking at it
+    if (page == 0) {
+        StopBlacklistCheck();  // the first tab can never be closed: nothing is left to decide
+        return;
+    }
     CloseBlacklistedTab(page);
-    // The tab to its left is checked next, down to the first tab.
+    // The tab to its left is checked next, by its own address, down to the first tab.
     checkedView = TabWebViews[page - 1];
+    checkedOpenedAddress.clear();
 }

@@ -25,10 +25,13 @@ ByteSet BlacklistAppendBytes(const Text& address, int lastByte);
 // the file's old bytes stay as they were either way.
 bool AppendAddressToBlacklistFile(const Text& address);
 
-// Starts (or restarts) the check for the tab whose web view is view, first in 555 ms.
-void StartBlacklistCheck(UnitRef view);
-// One check: closes the checked tab while its address is listed (the first tab stays),
-// and stops once an address is not.
+// Starts (or restarts) the check for the tab whose web view is view, opened on
+// openedAddress, first in 555 ms.
+void StartBlacklistCheck(UnitRef view, const Text& openedAddress);
+// One check of the checked tab's own page address (the one its view reports, or the one
+// it was opened on while the view reports none): closes the tab while its address is
+// listed and goes on with the tab to its left; stops once an address is not listed, when
+// the tab has no address, when the tab is gone, and at the first tab, which stays.
 void CheckAddressAgainstBlacklist();
 
 void PromptForm_Window_Created();

@@ -212,5 +212,5 @@ void OpenInNewTab(Text& address)
     RaiseView(view);
     WriteUnitProperty(AddressBarPopup_AddressEdit, UnitProperty::Content, ReadUnitText(view, UnitProperty::Address));
     SetBrowserTitleFrom(view);
-    StartBlacklistCheck(view);
+    StartBlacklistCheck(view, address);
 }

@@ -19,6 +19,7 @@
 #include "platform/page_control_unit.h"
 #include "platform/text_ops.h"
 
+using browsing_test::RefusingPort;
 using browsing_test::TestHttpServer;
 
 namespace {
@@ -304,40 +305,76 @@ TEST_F(BlacklistCheck, ClosesAListedTabWhateverTheCaseAndShowsTheOneToItsLeft)
     EXPECT_TRUE(IsOpen(goodView));
 }
 
-TEST_F(BlacklistCheck, MatchesPartsOfTheListButNeverAnEmptyAddress)
+TEST_F(BlacklistCheck, MatchesTheTabsOwnAddressAsPartOfTheList)
 {
-    TestHttpServer server({{"/a", {200, "text/html", ""}}});
+    TestHttpServer server({{"/a", {200, "text/html", ""}}, {"/ay", {200, "text/html", ""}}});
     Text page = server.Url("/a");
     UseList(page + "x\r\nzzz");
     struct Case {
         const char* label;
-        Text box;
+        Text address;
         bool closed;
     } cases[] = {
         {"part of a stored address", page, true},
-        {"across the end of one stored address and the next", "x\r\nzz", true},
-        {"not in the list", page + "y", false},
+        {"not in the list", server.Url("/ay"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        UnitRef view = OpenFromPage(page);
-        SetAddressBox(c.box);
+        UnitRef view = OpenFromPage(c.address);
+        // Whatever the box shows: the tab's own address is checked.
+        SetAddressBox(c.closed ? "http://elsewhere.example/" : page);
         CheckAddressAgainstBlacklist();
         EXPECT_EQ(IsOpen(view), !c.closed);
+        EXPECT_TRUE(TimerStopped() != c.closed);
         CloseOpenedTabs();
     }
-    // A new tab whose address has not arrived yet stays, and is checked once it has.
+    // A new tab whose view reports no address yet is checked by the address it was
+    // opened on.
     Text copy = page;
     OpenInNewTab(copy);
     UnitRef view = TabWebViews.back();
     SetAddressBox("");
     CheckAddressAgainstBlacklist();
-    EXPECT_TRUE(IsOpen(view));
-    EXPECT_EQ(TimerInterval(), BLACKLIST_CHECK_DELAY_MS);
-    ASSERT_TRUE(NavigateAndWait(view, page));
-    SetAddressBox(page);
-    CheckAddressAgainstBlacklist();
     EXPECT_FALSE(IsOpen(view));
+}
+
+// What the user types into the address box while the checked tab is shown is not the
+// tab's address: typing the first letters of a listed address closes nothing.
+TEST_F(BlacklistCheck, TextTypedIntoTheBoxIsNeverMatched)
+{
+    TestHttpServer server({{"/fine", {200, "text/html", ""}}});
+    RefusingPort refusing;
+    Text nowhere = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/fine";
+    UseList("http://listed.example/\r\n");
+    struct Case {
+        const char* label;
+        Text address;
+        bool reported;  // the view has reported its page already
+    } cases[] = {
+        {"a page that has loaded", server.Url("/fine"), true},
+        {"a page that has not loaded", nowhere, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UnitRef view = c.reported ? OpenFromPage(c.address) : UnitRef{};
+        if (!c.reported) {
+            Text copy = c.address;
+            OpenInNewTab(copy);
+            view = TabWebViews.back();
+        }
+        ASSERT_EQ(CurrentPage(), 1);
+        HWND edit = UnitWindowHandle(AddressBarPopup_AddressEdit);
+        SetFocus(edit);
+        SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)"");
+        SendMessageA(edit, WM_CHAR, 'h', 1);
+        ASSERT_EQ(AddressBox(), "h");
+        // The timer's own ticks, 555 ms after the tab opened and on.
+        PumpFor(1500, TimerStopped);
+        EXPECT_TRUE(IsOpen(view));
+        EXPECT_TRUE(TimerStopped());
+        EXPECT_EQ(AddressBox(), "h");  // what the user typed stays
+        CloseOpenedTabs();
+    }
 }
 
 TEST_F(BlacklistCheck, ClosesTheTabThePageOpenedWhereverTheUserWent)
@@ -377,11 +414,58 @@ TEST_F(BlacklistCheck, ClosesListedTabsDownToTheFirstWhichStays)
     CheckAddressAgainstBlacklist();
     EXPECT_EQ(TabWebViews.size(), 1u);
     EXPECT_EQ(CurrentPage(), 0);
-    // The first tab can never be closed: the check keeps looking while it is listed.
+    EXPECT_EQ(TimerInterval(), BLACKLIST_CHECK_DELAY_MS);
+    // The first tab can never be closed: with it reached, nothing is left to decide.
     CheckAddressAgainstBlacklist();
     EXPECT_EQ(TabWebViews.size(), 1u);
-    EXPECT_EQ(TimerInterval(), BLACKLIST_CHECK_DELAY_MS);
+    EXPECT_TRUE(TimerStopped());
     NavigateAndWait(BrowserForm_WebView, "about:blank");
+}
+
+// The tab the check closes may lie left or right of the one the user has gone to: the
+// user's tab stays shown, with its view on top, its address in the box and the close
+// button on its header.
+TEST_F(BlacklistCheck, TheShownTabStaysShownWhicheverSideTheClosedTabLies)
+{
+    TestHttpServer server({{"/listed", {200, "text/html", ""}}, {"/mine", {200, "text/html", ""}}});
+    Text listed = server.Url("/listed"), mine = server.Url("/mine");
+    UseList(listed + "\r\n");
+    struct Case {
+        const char* label;
+        bool mineFirst;  // the user's tab left of the listed one
+    } cases[] = {{"the shown tab right of the closed one", false}, {"the shown tab left of it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UnitRef mineView{}, listedView{};
+        if (c.mineFirst) {
+            mineView = OpenFromPage(mine);
+            WriteUnitProperty(BrowserForm_BlacklistTimer, UnitProperty::Interval, 0);
+            listedView = OpenFromPage(listed);
+        } else {
+            listedView = OpenFromPage(listed);
+            mineView = OpenFromPage(mine);
+            StartBlacklistCheck(listedView, listed);
+        }
+        ASSERT_EQ(TabWebViews.size(), 3u);
+        int minePage = c.mineFirst ? 1 : 2;
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, minePage);
+        BrowserForm_TabStrip_TabPressed(minePage);
+        CheckAddressAgainstBlacklist();
+        ASSERT_EQ(TabWebViews.size(), 2u);
+        EXPECT_FALSE(IsOpen(listedView));
+        EXPECT_EQ(TabWebViews[1], mineView);
+        EXPECT_EQ(CurrentPage(), 1);
+        EXPECT_EQ(AddressBox(), mine);
+        HWND top = GetWindow(UnitWindowHandle(BrowserForm_WebView), GW_HWNDFIRST);
+        while (top && top != UnitWindowHandle(TabWebViews[0]) && top != UnitWindowHandle(TabWebViews[1]))
+            top = GetWindow(top, GW_HWNDNEXT);
+        EXPECT_EQ(top, UnitWindowHandle(mineView));
+        RECT header = {};
+        ASSERT_TRUE(TabHeaderRect(BrowserForm_TabStrip, 1, header));
+        EXPECT_EQ(ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left),
+                  ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left) + header.right - 13);
+        CloseOpenedTabs();
+    }
 }
 
 TEST_F(BlacklistCheck, AnEmptyListStopsTheCheckAtItsFirstTick)
