@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <exdisp.h>
 
 #include <gtest/gtest.h>
 
@@ -486,6 +487,107 @@ TEST_F(AssembledWindow, GoAndHomeNavigateTheShownTabAndHomeOnTheNewTabPageDoesNo
     PumpFor(200);
     EXPECT_EQ(AddressOf(TabWebViews[1]), server.Url("/home"));
     EXPECT_EQ(AddressOf(TabWebViews[0]), firstBefore);
+}
+
+// Back, Forward and Refresh as the control receives them: for the length of a test the
+// WebBrowser control's IWebBrowser2 method table, which all its instances share, records
+// each call with the view it was made on instead of running it.
+struct CommandCall {
+    void* browser;
+    std::string what;
+};
+std::vector<CommandCall> commandCalls;
+
+HRESULT STDMETHODCALLTYPE RecordBack(IWebBrowser2* self)
+{
+    commandCalls.push_back({self, "back"});
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordForward(IWebBrowser2* self)
+{
+    commandCalls.push_back({self, "forward"});
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordRefresh(IWebBrowser2* self)
+{
+    commandCalls.push_back({self, "refresh"});
+    return S_OK;
+}
+
+// The view's control as IWebBrowser2 (its reference released: the view holds one).
+IWebBrowser2* BrowserOf(UnitRef view)
+{
+    WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
+    IWebBrowser2* browser = nullptr;
+    if (webView && webView->Control())
+        webView->Control()->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+    if (browser)
+        browser->Release();
+    return browser;
+}
+
+class RecordedCommands {
+public:
+    // IUnknown's 3 and IDispatch's 4 methods come first, then GoBack, GoForward, GoHome,
+    // GoSearch, Navigate and Refresh.
+    static constexpr int BACK = 7, FORWARD = 8, REFRESH = 12;
+
+    explicit RecordedCommands(IWebBrowser2* browser) : table(*reinterpret_cast<void***>(browser))
+    {
+        VirtualProtect(&table[BACK], (REFRESH - BACK + 1) * sizeof(void*), PAGE_READWRITE, &protection);
+        saved[0] = table[BACK];
+        saved[1] = table[FORWARD];
+        saved[2] = table[REFRESH];
+        table[BACK] = reinterpret_cast<void*>(&RecordBack);
+        table[FORWARD] = reinterpret_cast<void*>(&RecordForward);
+        table[REFRESH] = reinterpret_cast<void*>(&RecordRefresh);
+        commandCalls.clear();
+    }
+    ~RecordedCommands()
+    {
+        table[BACK] = saved[0];
+        table[FORWARD] = saved[1];
+        table[REFRESH] = saved[2];
+        DWORD ignored = 0;
+        VirtualProtect(&table[BACK], (REFRESH - BACK + 1) * sizeof(void*), protection, &ignored);
+    }
+
+private:
+    void** table;
+    void* saved[3] = {};
+    DWORD protection = 0;
+};
+
+TEST_F(AssembledWindow, BackForwardAndRefreshGoToTheShownTabsViewAsTheirOwnCommands)
+{
+    OpenSecondTab();
+    ASSERT_EQ(TabWebViews.size(), 2u);
+    IWebBrowser2* first = BrowserOf(TabWebViews[0]);
+    IWebBrowser2* second = BrowserOf(TabWebViews[1]);
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first, second);
+    RecordedCommands recorded(second);
+    struct Case {
+        int element;
+        const char* what;
+    } cases[] = {{BACK_BUTTON, "back"}, {FORWARD_BUTTON, "forward"}, {REFRESH_BUTTON, "refresh"}};
+    for (int page : {1, 0}) {
+        WriteUnitProperty(BrowserForm_TabStrip, UnitProperty::CurrentPage, page);
+        BrowserForm_TabStrip_TabPressed(page);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on tab " + std::to_string(page));
+            commandCalls.clear();
+            ClickElement(ToolbarButton(c.element));
+            ASSERT_EQ(commandCalls.size(), 1u);
+            EXPECT_EQ(commandCalls[0].what, c.what);
+            EXPECT_EQ(commandCalls[0].browser, page == 1 ? second : first);
+        }
+    }
+    // Go, Home and the buttons without a command run none of them.
+    commandCalls.clear();
+    for (int element : {GO_BUTTON, HOME_BUTTON, RETURN_ARROW_BUTTON, FAVORITES_BUTTON})
+        ClickElement(ToolbarButton(element));
+    EXPECT_TRUE(commandCalls.empty());
 }
 
 // The screen's pixels in r, row by row.
