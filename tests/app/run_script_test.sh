@@ -25,13 +25,17 @@ wait_for() {  # SECONDS COMMAND...
 }
 
 # The build folder as the run command leaves it: the portable folder and a prefix. The
-# prefix's files are hard links (Wine replaces a registry file rather than writing into it);
-# the registry files are copies all the same.
+# prefix's system files are hard links; what programs write into (the registry, the user's
+# folders with the Internet cache's index files) is copied.
 mkdir -p "$work/build/Kestow"
 cp "$exe" "$work/build/Kestow/Kestow.exe"
 cp -r "$(dirname "$exe")/Resource" "$(dirname "$exe")/plugins" "$work/build/Kestow/"
 cp -al "$WINEPREFIX" "$work/build/wineprefix" || fail "no prefix to start from"
 for reg in "$work"/build/wineprefix/*.reg; do cp --remove-destination "$WINEPREFIX/$(basename "$reg")" "$reg"; done
+rm -rf "$work/build/wineprefix/drive_c/users"
+# Other tests' temporary folders come and go meanwhile: what vanishes is not missed.
+cp -a "$WINEPREFIX/drive_c/users" "$work/build/wineprefix/drive_c/" 2>/dev/null
+[ -d "$work/build/wineprefix/drive_c/users" ] || fail "no user folders to start from"
 
 # The run command's last step, with no display given.
 run=(env -u DISPLAY -u WINEPREFIX -u KESTOW_UNMANAGED_WINDOWS
