@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "app/layout.h"
 #include "app/navigation.h"
 #include "app/program_globals.h"
 #include "app/toolbar_images.h"
@@ -139,6 +140,13 @@ void SetUpSkinAndToolbar()
     MainFrameHandle = UnitWindowHandle(MainFrameForm);
 
     UiWindow& frame = SkinnedWindow(1);
+    // The skin is drawn for the stored size; a larger (maximised) frame lays it out anew
+    // around the forms glued to it.
+    frame.SetPaintHook(&FitSkinToFrame);
+    // The glue runs on moves; a size that changes without a move (the window manager can
+    // maximise in two steps, the second only a pixel narrower) needs it as much, and so
+    // does the frame's margin, which goes with maximising and restoring.
+    frame.SetSizeEvent([](HWND, int, int) { MainFrameForm_Window_Moved(); });
     // Back colour and alpha absent: the skin gives the colour, and the frame stays an
     // ordinary window. Fixed size; a press on the background drags it.
     frame.Create(MainFrameHandle, ReadFileBytes(directory + "\\Resource\\skin.png"), std::nullopt,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/blacklist.h"
+#include "app/layout.h"
 #include "app/program_globals.h"
 #include "forms/form_ids.h"
 #include "platform/form_runtime.h"
@@ -23,6 +24,7 @@ void StartNewView(UnitRef view, const Text& address)
     WriteUnitProperty(view, UnitProperty::Visible, true);
     WriteUnitProperty(view, UnitProperty::Width, ReadUnitNumber(BrowserForm_WebView, UnitProperty::Width));
     WriteUnitProperty(view, UnitProperty::Height, ReadUnitNumber(BrowserForm_WebView, UnitProperty::Height));
+    ClipBrowserFormToFrame();
 }
 
 // Opens a page with a new view at the new-tab page's index, which is

@@ -21,6 +21,7 @@
 #include "app/program_globals.h"
 #include "browsing/app_test_support.h"
 #include "app/tabs.h"
+#include "engine/animations.h"
 #include "engine/caption_button.h"
 #include "engine/ui_window.h"
 #include "forms/form_ids.h"
@@ -156,7 +157,7 @@ TEST_F(AssembledWindow, TheFormsAndThreeButtonsFollowTheFrame)
     // Expected values from the glue rules: the browser form at (x + 3, y + 80), w - 1 by
     // h - 80; the address bar at (x + 250, y + 30), w - 400 wide; the status line at
     // (x + 1, y + h - 20); Go at w - 119, Blacklist at w - 150, About at w - 80; the
-    // address box w / 2 truncated toward zero.
+    // address box w / 2 truncated toward zero, and never ending inside its popup.
     struct Case {
         const char* name;
         int x, y, w, h;
@@ -165,7 +166,11 @@ TEST_F(AssembledWindow, TheFormsAndThreeButtonsFollowTheFrame)
         {"stored size", 40, 30, 784, 566, 783, 486, 384, 665, 634, 704, 392},
         {"odd width", 60, 20, 785, 566, 784, 486, 385, 666, 635, 705, 392},
         {"negative origin", -37, -25, 784, 566, 783, 486, 384, 665, 634, 704, 392},
-        {"wider and taller", 10, 10, 1001, 700, 1000, 620, 601, 882, 851, 921, 500},
+        // Half of a frame wider than 800 would end the box inside its popup: it reaches past
+        // the popup's right edge by 8, as 392 does past 384 at the stored size.
+        {"wider and taller", 10, 10, 1001, 700, 1000, 620, 601, 882, 851, 921, 609},
+        {"the screen's width", 0, 0, 1280, 1024, 1279, 944, 880, 1161, 1130, 1200, 888},
+        {"half just fills the popup", 5, 5, 800, 600, 799, 520, 400, 681, 650, 720, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +225,126 @@ TEST_F(AssembledWindow, EveryTabsViewTakesTheFirstViewsSize)
     EXPECT_EQ(second.bottom - second.top, first.bottom - first.top);
     EXPECT_EQ(second.left, first.left);
     EXPECT_EQ(second.top, first.top);
+}
+
+// The frame's background (its skin layer) as a picture, counted from the top-left.
+std::vector<uint32_t> FrameBackground(int& width, int& height)
+{
+    const UiWindow& frame = SkinnedWindow(1);
+    width = frame.size.cx;
+    height = frame.size.cy;
+    std::vector<uint32_t> pixels;
+    GdiFlush();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(frame.backgroundBuffer.PixelAt(x, y));
+    return pixels;
+}
+
+TEST_F(AssembledWindow, OnALargerFrameTheSkinFollowsTheFormsGluedToIt)
+{
+    // The skin as the stored 784 x 566 frame shows it is the fixture. On a larger frame the
+    // glue stretches the address bar by the growth in width (w - 400) and moves the status
+    // line down by the growth in height (y + h - 20): the address field must still surround
+    // the bar, so the skin's pixels left of the bar's middle (x < 442) and above the page's
+    // middle (y < 337) stay, those right of it move right and those below it move down by
+    // the growth, and the page well's left border runs unbroken down to the status line.
+    int storedW = 0, storedH = 0;
+    const std::vector<uint32_t> stored = FrameBackground(storedW, storedH);
+    ASSERT_EQ(storedW, 784);
+    ASSERT_EQ(storedH, 566);
+    auto at = [](const std::vector<uint32_t>& p, int width, int x, int y) { return p[size_t(y) * width + x]; };
+
+    SetWindowPos(MainFrame(), nullptr, 0, 0, 1280, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(50);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> large = FrameBackground(w, h);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 1000);
+    const int growX = w - 784, growY = h - 566;
+    struct Case {
+        const char* name;
+        int x0, x1, y0, y1;  // a block of the stored frame's skin (frame pixels)
+        int dx, dy;          // where the larger frame shows it
+    } cases[] = {
+        {"toolbar and field's left end", 5, 442, 5, 337, 0, 0},
+        {"field's right end, shield, caption", 442, 779, 5, 337, growX, 0},
+        {"page well's left border, status line", 5, 442, 337, 561, 0, growY},
+        {"bottom right", 442, 779, 337, 561, growX, growY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wrong = 0;
+        for (int y = c.y0; y < c.y1; y += 3)
+            for (int x = c.x0; x < c.x1; x += 3)
+                if (at(large, w, x + c.dx, y + c.dy) != at(stored, storedW, x, y))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+    // The address field's top border (row 28) runs on over the whole bar, and the page's
+    // left edge (columns 5 to 8) reads alike from the page's top to the status line.
+    for (int x = 442; x < 442 + growX; x += 7)
+        EXPECT_EQ(at(large, w, x, 28), at(stored, storedW, 440, 28)) << x;
+    for (int y = 130; y < h - 30; ++y)
+        for (int x = 5; x < 9; ++x)
+            ASSERT_EQ(at(large, w, x, y), at(stored, storedW, x, 300)) << x << ", " << y;
+}
+
+TEST_F(AssembledWindow, TheBrowserFormShowsOnlyOverTheFrame)
+{
+    // Its units reach past the frame's visible edge (the rule is W + 10 wide, the views
+    // start one column left of the frame's margin): each is clipped to the frame's region,
+    // so the rule ends at the frame's edge and the desktop shows beside the frame.
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {{"stored size", 784, 566}, {"larger", 1001, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Away first, so the real move arrives and the glue runs.
+        SetWindowPos(MainFrame(), nullptr, 200, 200, c.w, c.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(MainFrame(), nullptr, 40, 30, c.w, c.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        PumpFor(150);
+        HRGN frameRegion = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(MainFrame(), frameRegion), ERROR);
+        RECT frameBox{};
+        GetRgnBox(frameRegion, &frameBox);
+        DeleteObject(frameRegion);
+        // The frame's region, (5, 5, w - 4, h - 4), taken into each unit's own pixels.
+        EXPECT_EQ(frameBox.left, 5);
+        const RECT frameRect = WindowRectOf(MainFrameForm);
+        for (UnitRef unit : {BrowserForm_SeparatorLine, BrowserForm_TabStrip, BrowserForm_WebView}) {
+            SCOPED_TRACE(unit.unitId);
+            HRGN unitRegion = CreateRectRgn(0, 0, 0, 0);
+            ASSERT_NE(GetWindowRgn(UnitWindowHandle(unit), unitRegion), ERROR);
+            RECT unitBox{};
+            GetRgnBox(unitRegion, &unitBox);
+            DeleteObject(unitRegion);
+            const RECT rect = WindowRectOf(unit);
+            OffsetRect(&unitBox, rect.left - frameRect.left, rect.top - frameRect.top);
+            EXPECT_EQ(unitBox.left, frameBox.left);
+            EXPECT_EQ(unitBox.right, frameBox.right);
+            EXPECT_EQ(unitBox.bottom, frameBox.bottom);
+        }
+
+        // On the screen: the rule (rows 90 and 91 of the frame) inside the frame, and not
+        // beyond its last visible column; the white page not left of its first.
+        HDC screen = GetDC(nullptr);
+        auto pixel = [&](int x, int y) { return GetPixel(screen, 40 + x, 30 + y); };
+        static HDC polled;
+        static int ruleX;
+        polled = screen;
+        ruleX = 40 + frameBox.right - 10;
+        EXPECT_TRUE(PumpFor(3000, [] { return GetPixel(polled, ruleX, 30 + 91) == GetSysColor(COLOR_BTNHIGHLIGHT); }));
+        for (int x = frameBox.right; x < c.w + 3; ++x) {
+            EXPECT_NE(pixel(x, 90), GetSysColor(COLOR_BTNSHADOW)) << x;
+            EXPECT_NE(pixel(x, 91), GetSysColor(COLOR_BTNHIGHLIGHT)) << x;
+        }
+        EXPECT_EQ(pixel(20, 300), RGB(255, 255, 255));
+        for (int x = 0; x < frameBox.left; ++x)
+            EXPECT_NE(pixel(x, 300), RGB(255, 255, 255)) << x;
+        ReleaseDC(nullptr, screen);
+    }
 }
 
 TEST_F(AssembledWindow, TheThreeFormsOnItAreColourKeyedWithTheirBackgroundInTheKey)
@@ -698,6 +823,42 @@ TEST_F(AssembledWindow, TheFormsOnTheFrameGoAndComeBackWithItFromMinimised)
         });
         EXPECT_TRUE(same) << "the screen shows something else where the tab strip and the status line were";
     }
+}
+
+// Last: the close animation leaves the frame see-through for good.
+TEST_F(AssembledWindow, NoColumnOfTheBrowserFormStandsBesideTheFrameWhileItCloses)
+{
+    // Every frame of the close animation, read back from the screen as it is presented:
+    // the frame's margin is see-through, and nothing of the browser form lies there (the
+    // white page's first column, one left of the margin's end) or beyond the frame's right
+    // edge (the rule's last seven columns).
+    PumpFor(150);
+    HDC screen = GetDC(nullptr);
+    RECT frame = WindowRectOf(MainFrameForm);
+    struct Seen {
+        int frames = 0, white = 0, rule = 0;
+    };
+    static Seen seen;
+    static HDC screenDc;
+    static RECT frameRect;
+    seen = Seen{};
+    screenDc = screen;
+    frameRect = frame;
+    AnimationWatcher().presented = [](HWND, HDC, int, int) {
+        ++seen.frames;
+        for (int x = 0; x < 5; ++x)
+            if (GetPixel(screenDc, frameRect.left + x, frameRect.top + 300) == RGB(255, 255, 255))
+                ++seen.white;
+        for (int x = 780; x < 787; ++x)
+            if (GetPixel(screenDc, frameRect.left + x, frameRect.top + 91) == GetSysColor(COLOR_BTNHIGHLIGHT))
+                ++seen.rule;
+    };
+    PlayCloseAnimation(SkinnedWindow(1).windowIndex, CLOSE_ANIM_WIPE_UP);
+    AnimationWatcher() = AnimationWatch();
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(seen.frames, 26);
+    EXPECT_EQ(seen.white, 0);
+    EXPECT_EQ(seen.rule, 0);
 }
 
 }  // namespace
