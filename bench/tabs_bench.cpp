@@ -175,11 +175,13 @@ private:
 // A tab control made as the browsing form's strip is made (its style, font, header
 // height and header images, a first page and a "+" page at the end), beside it in a
 // window of the browsing form's size, with a bare control per page on the views' place,
-// every one visible and the current one on top, as the tabs' views are. Open: a header
-// inserted before the "+" page and selected, a bare control created on top, activated
-// and settled on about:blank. Close: the current control hidden without a redraw, the
-// one under it painted again, the control destroyed, its header deleted and the one
-// before selected.
+// every one visible and the current one on top, as the tabs' views are, and the headers
+// filling the strip with the "+" page in sight, as the tabs' strip keeps them. Open: a
+// header inserted before the "+" page and selected, the headers scrolled by one when the
+// "+" page went out of sight, a bare control created on top, activated and settled on
+// about:blank. Close: the current control hidden without a redraw, the one under it
+// painted again, the control destroyed, its header deleted, the one before selected and
+// the headers scrolled back by one.
 class TabFloor {
 public:
     TabFloor(HWND programStrip, HWND programView)
@@ -231,6 +233,11 @@ public:
         int count = (int)SendMessageW(strip, TCM_GETITEMCOUNT, 0, 0);
         int at = InsertHeader(AnsiToWide(NEW_TAB_CAPTION), count - 1, 0);
         SendMessageW(strip, TCM_SETCURSEL, at, 0);
+        // The "+" page pushed out of sight by the new header comes into sight again.
+        RECT last = {};
+        SendMessageW(strip, TCM_GETITEMRECT, count, (LPARAM)&last);
+        if (last.right > HeadersRight())
+            ScrollOneHeader(+1);
         views.push_back(OpenView());
         PumpMessages(0);
         QueryPerformanceCounter(&end);
@@ -255,6 +262,9 @@ public:
             RedrawWindow(views.back()->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         SendMessageW(strip, TCM_DELETEITEM, current, 0);
         SendMessageW(strip, TCM_SETCURSEL, current - 1, 0);
+        // The headers keep filling the strip: with the last one gone, one more comes in
+        // from the left (every header the bench opens has the same caption and width).
+        ScrollOneHeader(-1);
         PumpMessages(0);
         QueryPerformanceCounter(&end);
         closeMs.push_back(Milliseconds(start, end));
@@ -269,6 +279,34 @@ private:
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
         return rect;
+    }
+
+    HWND Arrows() const { return FindWindowExW(strip, nullptr, UPDOWN_CLASSW, nullptr); }
+
+    // Where headers can be seen: up to the scroll arrows while they show.
+    int HeadersRight() const
+    {
+        RECT rect = {};
+        HWND arrows = Arrows();
+        if (arrows && IsWindowVisible(arrows)) {
+            GetWindowRect(arrows, &rect);
+            MapWindowPoints(nullptr, strip, reinterpret_cast<POINT*>(&rect), 2);
+            return rect.left;
+        }
+        GetClientRect(strip, &rect);
+        return rect.right;
+    }
+
+    // The control scrolls one header per request; its arrows hold the first header shown.
+    void ScrollOneHeader(int direction)
+    {
+        HWND arrows = Arrows();
+        if (!arrows)
+            return;
+        int first = LOWORD(SendMessageW(arrows, UDM_GETPOS, 0, 0));
+        if (first + direction < 0)
+            return;
+        SendMessageW(strip, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, first + direction), (LPARAM)arrows);
     }
 
     int InsertHeader(std::wstring caption, int index, int image)
