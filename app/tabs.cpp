@@ -121,6 +121,11 @@ void BrowserForm_TabStrip_TabPressed(int index)
 void PlaceTabCloseButton()
 {
     int current = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::CurrentPage);
+    // No page is current only while a tab closes, between its header's going and the
+    // selection of the one before, which places the button: hidden meanwhile, it would
+    // only be shown again.
+    if (current < 0)
+        return;
     int stripLeft = ReadUnitNumber(BrowserForm_TabStrip, UnitProperty::Left);
     // The header's own rectangle: the font decides the header widths, and a button
     // placed by a fixed width drifts off its tab.

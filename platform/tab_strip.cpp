@@ -29,6 +29,9 @@ struct TabStrip::Impl {
         bool stored = false;
         std::string tooltip;
         int images[3] = {-1, -1, -1};
+        // The header's width when it was last measured in sight; 0 while not known (a
+        // new caption, image or font may change it).
+        mutable int seenWidth = 0;
     };
 
     // The strip's window is destroyed with its parent or with the strip, whichever goes
@@ -111,7 +114,15 @@ struct TabStrip::Impl {
     {
         RECT rect = {};
         SendMessageW(window.get(), TCM_GETITEMRECT, index, (LPARAM)&rect);
+        if (rect.right > rect.left && rect.left >= 0 && index >= 0 && index < (int)pages.size())
+            pages[index].seenWidth = rect.right - rect.left;
         return rect;
+    }
+
+    void ForgetWidths()
+    {
+        for (Page& page : pages)
+            page.seenWidth = 0;
     }
 
     // After a change at page from: the pages before it keep their headers unless the
@@ -214,6 +225,11 @@ struct TabStrip::Impl {
         bool moved = false;
         while (!pages.empty() && FirstShown() > 0 && LastWhollyInSight()) {
             int first = FirstShown();
+            // A header known to be wider than the room behind the last one, even without
+            // the arrows, cannot come in: no scroll is tried and taken back.
+            int width = pages[first - 1].seenWidth;
+            if (width > 0 && HeaderRect((int)pages.size() - 1).right + width > ClientRight())
+                break;
             if (!ScrollTo(first - 1))
                 break;
             if (!LastWhollyInSight()) {
@@ -347,6 +363,8 @@ LRESULT TabStrip::Impl::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     }
     case WM_SIZE:
     case WM_SETFONT: {
+        if (message == WM_SETFONT)
+            impl->ForgetWidths();
         LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
         impl->KeepHeadersFilling();
         impl->UpdateTools(0, false);
@@ -474,6 +492,7 @@ bool TabStrip::TabSetCaption(int index, const std::string& caption)
     TCITEMW item = {};
     item.mask = TCIF_TEXT;
     item.pszText = text.empty() ? none : &text[0];
+    impl->pages[index].seenWidth = 0;
     bool done = SendMessageW(impl->window.get(), TCM_SETITEMW, index, (LPARAM)&item) != 0;
     impl->PagesChangedFrom(index, false);  // a new caption moves the headers after it
     return done;
@@ -517,6 +536,7 @@ bool TabStrip::TabSetImages(int index, int image1, int image2, int image3)
     page.images[0] = image1;
     page.images[1] = image2;
     page.images[2] = image3;
+    page.seenWidth = 0;
     impl->ShowImage(index);
     return true;
 }
@@ -590,6 +610,7 @@ bool TabStrip::SetHeaderImageList(const ByteSet& bytes)
     if (impl->window)
         SendMessageW(impl->window.get(), TCM_SETIMAGELIST, 0, (LPARAM)list);
     impl->images.reset(list);
+    impl->ForgetWidths();
     if (impl->window)
         InvalidateRect(impl->window.get(), nullptr, TRUE);
     return true;
