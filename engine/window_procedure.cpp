@@ -7,6 +7,16 @@
 
 namespace {
 constexpr int DOUBLE_CLICK_CAPTION_ROWS = 25;
+
+// Under Wine a caption press while the left button is up starts a move that follows the
+// pointer until the next click: the system menu's next click only ends the move, and
+// without a window manager the loop outlives a Close chosen by key, windowless. The press
+// is made only while the button is down.
+void PressCaptionIfButtonDown(HWND hwnd)
+{
+    if (GetKeyState(VK_LBUTTON) < 0)
+        SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
 }  // namespace
 
 LRESULT CALLBACK UiWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -48,9 +58,9 @@ void UiWindow::OpenSystemMenu(HWND hwnd, LPARAM lParam)
     if (!record)
         return;
     const RECT rect = record->rect;
-    SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    PressCaptionIfButtonDown(hwnd);
     TrackPopupMenu(systemMenu, 0, rect.left + LParamX(lParam) + 5, rect.top + LParamY(lParam) + 10, 0, hwnd, nullptr);
-    SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    PressCaptionIfButtonDown(hwnd);
 }
 
 void UiWindow::OnLeftPress(HWND hwnd, WPARAM wParam, LPARAM lParam)

@@ -2,8 +2,9 @@
 # Closing forms as a user does, under a window manager, with real input: Alt+F4 and Esc in
 # the address box leave it where it is and Go and Enter still load what is typed there;
 # About, Settings and the prompt close with Esc, Alt+F4 and the window manager's close box
-# and open again; Alt+F4 on the main frame ends the program with exit code 0. Needs
-# DISPLAY and the Wine prefix of the test run (scripts/test.sh sets both).
+# and open again; the main frame's system menu leaves the frame in place, and its Close
+# ends the program with exit code 0. Needs DISPLAY and the Wine prefix of the test run (scripts/test.sh
+# sets both).
 #   close_walk_test.sh KESTOW_EXE
 set -u
 [ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
@@ -12,6 +13,8 @@ exe=$1
 trap wm_cleanup EXIT
 fail() {
   echo "FAILED: $*"
+  # KESTOW_WALK_SHOT=FILE.png keeps a picture of the screen as the failure left it.
+  [ -n "${KESTOW_WALK_SHOT:-}" ] && import -window root "$KESTOW_WALK_SHOT"
   exit 1
 }
 
@@ -49,15 +52,34 @@ wait_gone() {
 wm_start || fail "no window manager"
 wm_copy_program "$exe" "$name"
 wm_server_start 150
-wm_start_program
-wm_wait_window "^Quenby" >/dev/null || fail "no main frame"
-# The address box (784 - 400 wide on the stored frame) appears once the frame has faded in.
-address=
-for i in $(seq 100); do address=$(window_of_size 384x23) && break; sleep 0.2; done
-[ -n "$address" ] || fail "no address box"
-# The fade-in gives the frame a new X window: look it up now.
-wid=$(wm_wait_window "^Quenby") || fail "no main frame after the fade-in"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+
+# Starts the program and waits until its frame is fully there: $wid, $X, $Y, $address.
+start_program() {
+  wm_start_program
+  wm_wait_window "^Quenby" >/dev/null || fail "no main frame"
+  # The address box (784 - 400 wide on the stored frame) appears once the frame has
+  # faded in.
+  address=
+  local i
+  for i in $(seq 100); do address=$(window_of_size 384x23) && break; sleep 0.2; done
+  [ -n "$address" ] || fail "no address box"
+  # The fade-in gives the frame a new X window: look it up now.
+  wid=$(wm_wait_window "^Quenby") || fail "no main frame after the fade-in"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+}
+
+# Waits for the program to end by itself and checks that it ended with exit code 0.
+expect_end() {
+  local i code
+  for i in $(seq 100); do alive || break; sleep 0.2; done
+  alive && fail "$1 left the program running"
+  wait "$WM_PID"
+  code=$?
+  WM_PID=
+  [ "$code" -eq 0 ] || fail "$1: exit code $code"
+}
+
+start_program
 
 # Types into the address box and loads it with Go (go) or Enter (enter).
 load_typed() {
@@ -87,17 +109,20 @@ load_typed after-esc enter
 is_shown "$address" || fail "Esc took the address box away"
 alive || fail "the browser ended in the address box"
 
-# Opens a dialog from (x, y) of the frame and prints its window: the one shown window
-# that was not shown before the click.
+# Opens a dialog or menu from (x, y) of the frame and prints its window: the one shown
+# window that was not shown before the click. A click that a busy window manager spends
+# on activating the frame is repeated.
 open_dialog() {
-  local before after i new
+  local before after attempt i new
   before=$(shown_windows)
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-  for i in $(seq 75); do
-    after=$(shown_windows)
-    new=$(comm -13 <(echo "$before") <(echo "$after") | head -n 1)
-    [ -n "$new" ] && { echo "$new"; return 0; }
-    sleep 0.2
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+    for i in $(seq 15); do
+      after=$(shown_windows)
+      new=$(comm -13 <(echo "$before") <(echo "$after") | head -n 1)
+      [ -n "$new" ] && { echo "$new"; return 0; }
+      sleep 0.2
+    done
   done
   return 1
 }
@@ -131,15 +156,19 @@ for dialog in "About 734 40" "Settings 583 15" "prompt 649 38"; do
 done
 load_typed after-dialogs go
 
-# Alt+F4 on the main frame ends the program.
-xdotool mousemove $((X + 240)) $((Y + 68)) click 1
-wait_active "$wid" || fail "the main frame did not become active"
-xdotool key alt+F4
-for i in $(seq 100); do alive || break; sleep 0.2; done
-alive && fail "Alt+F4 on the main frame left the program running"
-wait "$WM_PID"
-code=$?
-WM_PID=
-[ "$code" -eq 0 ] || fail "exit code $code"
+# The main frame's system menu, opened from its icon, leaves the frame where it is while
+# the pointer moves on; Esc closes the menu, and Close in it ends the program.
+x0=$X y0=$Y
+for way in Escape c; do
+  menu=$(open_dialog 18 17) || fail "no system menu (before $way)"
+  xdotool mousemove $((X + 400)) $((Y + 300))
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$X" -eq "$x0" ] && [ "$Y" -eq "$y0" ] || fail "the frame followed the pointer from the system menu"
+  xdotool key "$way"
+  [ "$way" = c ] || wait_gone "$menu" || fail "Esc did not close the system menu"
+done
+expect_end "Close in the system menu"
 echo "closed: the address box stays through Alt+F4 and Esc and loads with Go and Enter," \
-  "About, Settings and the prompt close each way, Alt+F4 on the frame ends with 0"
+  "About, Settings and the prompt close each way, the system menu leaves the frame in" \
+  "place and its Close ends the program with 0"
