@@ -36,12 +36,23 @@ else
 fi
 
 frame() { xdotool search --onlyvisible --name "^Quenby" 2>/dev/null | head -1; }
+# The forms are shown on the frame once it has faded in, the address box at (x + 250,
+# y + 30); the fade-in gives the frame a new X window, so the one found with the box is the
+# one shown.
+faded_in() {
+  local geometry box
+  wid=$(frame); [ -n "$wid" ] || return 1
+  geometry=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null) || return 1
+  eval "$geometry"
+  for box in $(xdotool search --onlyvisible --pid "$browser" 2>/dev/null); do
+    xwininfo -id "$box" 2>/dev/null | grep -q "Absolute upper-left X:  *$((X + 250))$" &&
+      xwininfo -id "$box" 2>/dev/null | grep -q "Absolute upper-left Y:  *$((Y + 30))$" && return 0
+  done
+  return 1
+}
 wid=
-for i in $(seq 150); do wid=$(frame); [ -n "$wid" ] && break; sleep 0.2; done
-[ -n "$wid" ] || fail "no main frame"
-sleep 2  # the fade-in gives the frame a new X window: look it up again
-wid=$(frame)
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+for i in $(seq 300); do faded_in && break; sleep 0.1; done
+faded_in || fail "the frame did not fade in with its forms"
 
 # A fingerprint of the screen in a rectangle of the frame (x y width height).
 look() { import -window root -crop "$3x$4+$((X + $1))+$((Y + $2))" -depth 8 rgb:- 2>/dev/null | md5sum | cut -c1-32; }

@@ -100,9 +100,13 @@ wm_wait_request() {
 wm_cleanup() {
   if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null; fi
   if [ -n "$WM_COPY_NAME" ]; then
-    # The copy's Wine processes outlive the killed launcher: end them by name.
+    # The copy's Wine processes outlive the killed launcher: end them by name, only those
+    # of this run's prefix (another run on the machine may run a copy of the same name).
     local pid
-    for pid in $(pgrep -f "$WM_COPY_NAME" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+    for pid in $(pgrep -f "$WM_COPY_NAME" 2>/dev/null); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+        kill "$pid" 2>/dev/null
+    done
   fi
   if [ -n "$WM_SERVER_PID" ]; then kill "$WM_SERVER_PID" 2>/dev/null; fi
   wm_stop
