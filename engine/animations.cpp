@@ -350,7 +350,9 @@ void ComposeWipeFrame(int windowIndex, HDC dc, int w, int h, int alpha, int offs
     const int side = columns ? w : h;
     const int n = side - offset;
     const int edge = n - WIPE_SOFT_EDGE;
-    auto stripAlpha = [&](int j) { return j < edge ? alpha : int(alpha / double(WIPE_SOFT_EDGE) * (n - j)); };
+    // alpha / WIPE_SOFT_EDGE x (n - j) in whole numbers: in binary floating point 255 / 100
+    // x 100 falls just short of 255 and truncates to 254.
+    auto stripAlpha = [&](int j) { return j < edge ? alpha : alpha * (n - j) / WIPE_SOFT_EDGE; };
     // Neighbouring strips of one alpha go as one rectangle: a constant-alpha blend treats
     // every pixel alike, so the picture is the same as strip by strip, at a fraction of
     // the calls (the whole frame would otherwise be up to side calls).

@@ -294,13 +294,14 @@ std::vector<int> StripAlphas(const Frame& frame, bool columns, int count, int w,
 }
 
 // What a wipe frame must show, strip by strip: n = side - offset strips counted from the
-// edge that stays, the j-th at alpha when j < n - 100, else alpha / 100 x (n - j).
+// edge that stays, the j-th at alpha when j < n - 100, else alpha / 100 x (n - j) truncated,
+// counted exactly.
 std::vector<int> ExpectedStrips(int type, int side, int alpha, int offset)
 {
     std::vector<int> alphas(size_t(side), -1);
     const int n = side - offset, edge = n - 100;
     for (int j = 1; j <= n; ++j) {
-        const int a = j < edge ? alpha : int(alpha / 100.0 * (n - j));
+        const int a = j < edge ? alpha : alpha * (n - j) / 100;
         const bool fromFarEdge = type == CLOSE_ANIM_WIPE_RIGHT || type == CLOSE_ANIM_WIPE_DOWN;
         alphas[size_t(fromFarEdge ? side - j : j - 1)] = a;
     }
@@ -451,10 +452,10 @@ TEST(CloseAnimation, TheWipeUpOfTheFormatsExample)
         if (visible > 101) {
             EXPECT_EQ(rows[0], alpha);
             EXPECT_EQ(rows[size_t(visible - 101)], alpha);
-            EXPECT_EQ(rows[size_t(visible - 51)], int(alpha / 100.0 * 50));
+            EXPECT_EQ(rows[size_t(visible - 51)], alpha * 50 / 100);
         } else {
             // Fewer rows than the soft edge is long: even the top row is softened.
-            EXPECT_EQ(rows[0], int(alpha / 100.0 * (visible - 1)));
+            EXPECT_EQ(rows[0], alpha * (visible - 1) / 100);
         }
         if (visible < H) {
             EXPECT_EQ(rows[size_t(visible)], -1) << "rows below the edge are not drawn";
