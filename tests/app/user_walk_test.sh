@@ -14,24 +14,7 @@ browser=
 trap 'kill $server 2>/dev/null; [ -n "$browser" ] && kill $browser 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-python3 - "$work/port" > "$work/requests" 2>/dev/null <<'PY' &
-import http.server, socketserver, sys, threading
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        print(self.path, flush=True)
-        body = b"<html><body>page</body></html>"
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = socketserver.TCPServer(("127.0.0.1", 0), Handler)
-open(sys.argv[1], "w").write(str(server.server_address[1]))
-threading.Timer(90, server.shutdown).start()
-server.serve_forever()
-PY
+python3 "$(dirname "$0")/../support/logging_server.py" "$work/port" 90 >"$work/requests" 2>/dev/null &
 server=$!
 for i in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
