@@ -3,8 +3,8 @@
 # the address box leave it where it is and Go and Enter still load what is typed there;
 # About, Settings and the prompt close with Esc, Alt+F4 and the window manager's close box
 # and open again; the main frame's system menu leaves the frame in place, and its Close
-# ends the program with exit code 0. Needs DISPLAY and the Wine prefix of the test run (scripts/test.sh
-# sets both).
+# ends the program with exit code 0. Needs DISPLAY and the Wine prefix of the test run
+# (scripts/test.sh sets both). KESTOW_WALK_SHOT=FILE.png keeps a picture of a failure.
 #   close_walk_test.sh KESTOW_EXE
 set -u
 [ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
@@ -13,7 +13,6 @@ exe=$1
 trap wm_cleanup EXIT
 fail() {
   echo "FAILED: $*"
-  # KESTOW_WALK_SHOT=FILE.png keeps a picture of the screen as the failure left it.
   [ -n "${KESTOW_WALK_SHOT:-}" ] && import -window root "$KESTOW_WALK_SHOT"
   exit 1
 }
