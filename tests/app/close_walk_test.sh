@@ -3,8 +3,9 @@
 # the address box leave it where it is and Go and Enter still load what is typed there;
 # About, Settings and the prompt close with Esc, Alt+F4 and the window manager's close box
 # and open again; the main frame's system menu leaves the frame in place, and its Close
-# ends the program with exit code 0. Needs DISPLAY and the Wine prefix of the test run
-# (scripts/test.sh sets both). KESTOW_WALK_SHOT=FILE.png keeps a picture of a failure.
+# ends the program with exit code 0, as Alt+F4 on the frame does. Needs DISPLAY and the
+# Wine prefix of the test run (scripts/test.sh sets both). KESTOW_WALK_SHOT=FILE.png keeps
+# a picture of a failure.
 #   close_walk_test.sh KESTOW_EXE
 set -u
 [ -n "${KESTOW_WALK_TRACE:-}" ] && set -x
@@ -168,6 +169,13 @@ for way in Escape c; do
   [ "$way" = c ] || wait_gone "$menu" || fail "Esc did not close the system menu"
 done
 expect_end "Close in the system menu"
+
+# Alt+F4 on the main frame, pressed after a click on its background, ends the program.
+start_program
+xdotool mousemove $((X + 240)) $((Y + 68)) click 1
+wait_active "$wid" || fail "the main frame did not become active"
+xdotool key alt+F4
+expect_end "Alt+F4 on the main frame"
 echo "closed: the address box stays through Alt+F4 and Esc and loads with Go and Enter," \
   "About, Settings and the prompt close each way, the system menu leaves the frame in" \
-  "place and its Close ends the program with 0"
+  "place and its Close ends the program with 0, and so does Alt+F4 on the frame"
