@@ -62,9 +62,9 @@ strips_as_at_start() {
 }
 
 minimise() { xdotool mousemove $((FX + 695)) $((FY + 15)); sleep 0.2; xdotool click 1; }
-second_start() {
+second_start() {  # WHEN
   (cd "$WM_COPY_DIR" && timeout 60 wine "./$name" http://127.0.0.1:9/second </dev/null >/dev/null 2>&1) ||
-    fail "the second start ended with $?"
+    fail "$1: the second start ended with $?"
 }
 visible_count() { xdotool search --onlyvisible --class "$class" 2>/dev/null | wc -l; }
 # A click on About opens it: the frame takes input.
@@ -73,13 +73,13 @@ about_opens() {
   xdotool mousemove $((FX + 734)) $((FY + 40)); sleep 0.2; xdotool click 1
   wait_for 10 bash -c "[ \$(xdotool search --onlyvisible --class $class 2>/dev/null | wc -l) -gt $before ]"
 }
-start() {  # the program up, its frame and glued forms shown; FX, FY, FRAME
+start() {  # the program up, its frame and glued forms shown; FX, FY
   wm_start_program http://127.0.0.1:9/first
   wm_wait_window "^Quenby" 60 >/dev/null || fail "no main frame"
   wait_for 30 bash -c "[ \$(xdotool search --onlyvisible --class $class 2>/dev/null | wc -l) -eq 4 ]" ||
     fail "the forms did not appear"
   eval "$(xdotool getwindowgeometry --shell "$(wm_wait_window "^Quenby" 5)")"
-  FX=$X FY=$Y FRAME=$WINDOW
+  FX=$X FY=$Y
   all_placed || fail "the forms are not on the frame at the start: $(placed)"
   # The picture to come back to, once it holds still (the first page's attempt ends).
   local i
@@ -95,7 +95,8 @@ back() {  # WHEN: the frame and its forms back at their places, and seen there
   wait_for 15 all_placed || fail "$1: $(placed)"
   wait_for 10 strips_as_at_start || fail "$1: the forms are at their places but not seen there"
 }
-minimised() {  # WHEN
+minimised() {  # WHEN; FRAME: the frame's X window as it went (the fade-in may have made a new one)
+  FRAME=$(wm_wait_window "^Quenby" 5) || fail "$1: no frame to minimise"
   minimise
   wait_for 15 frame_gone || fail "$1: the minimise caption button left the frame: $(placed)"
   wait_for 10 glued_gone || fail "$1: the glued forms stayed on the screen: $(placed)"
@@ -106,7 +107,7 @@ start
 shot 1-wm-start
 minimised "under a window manager"
 shot 2-wm-minimised
-second_start
+second_start "under a window manager"
 back "after the second start under a window manager"
 shot 3-wm-restored-by-second-start
 
@@ -129,7 +130,7 @@ shot 6-nowm-start
 minimise
 wait_for 15 frame_gone || fail "without a window manager the minimise left the frame: $(placed)"
 shot 7-nowm-minimised
-second_start
+second_start "without a window manager"
 back "after the second start without a window manager"
 shot 8-nowm-restored
 about_opens || fail "without a window manager the restored frame takes no clicks"
