@@ -28,7 +28,6 @@
 #include "app/tabs.h"
 #include "platform/wide_text.h"
 #include "forms/form_ids.h"
-#include "platform/child_window.h"
 #include "platform/form_runtime.h"
 #include "platform/page_control_unit.h"
 #include "platform/web_view.h"
@@ -339,7 +338,7 @@ private:
 };
 
 // Measured with 100 tabs open.
-double skippedCloseButtonMoveMs = 0, skippedViewSizeMs = 0, skippedViewRaiseMs = 0;
+double skippedCloseButtonMoveMs = 0;
 
 void RaiseTitleChange(UnitRef view, const std::wstring& title)
 {
@@ -436,18 +435,11 @@ double MedianTime(int runs, const std::function<void()>& work)
 }
 
 // What the writes that are skipped because they would change nothing would cost, with
-// 100 tabs open, each beside the figure it serves: each new view's two size writes and
-// its raise (a tab open), the close button's move to where it is (a title change), and
-// the status line's write of the text it shows (a status report, measured here).
+// 100 tabs open, each beside the figure it serves: the close button's move to where it
+// is (a title change), and the status line's write of the text it shows (a status
+// report, measured here).
 void MeasureSkippedWrites(UnitRef view)
 {
-    HWND window = UnitWindowHandle(view);
-    RECT bounds = ChildWindowBounds(window);
-    double viewSize = MedianTime(51, [&] {
-        SetChildWindowBounds(window, bounds);
-        SetChildWindowBounds(window, bounds);
-    });
-    double raise = MedianTime(51, [&] { SetUnitZOrder(view, 1); });
     int left = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left);
     double closeButton =
         MedianTime(51, [&] { WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left); });
@@ -456,12 +448,8 @@ void MeasureSkippedWrites(UnitRef view)
     Text shown = ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption);
     double statusWrite =
         MedianTime(51, [&] { WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, shown); });
-    printf("skipped_view_size_writes_ms: %.3f\n", viewSize);
-    printf("skipped_view_raise_ms: %.3f\n", raise);
     printf("skipped_close_button_move_ms: %.3f\n", closeButton);
     skippedCloseButtonMoveMs = closeButton;
-    skippedViewSizeMs = viewSize;
-    skippedViewRaiseMs = raise;
     printf("status_change_ms: %.3f\n", status);
     printf("skipped_status_write_ms: %.3f\n", statusWrite);
     printf("status_skip_gain: %.3f\n", statusWrite / (status + statusWrite));
@@ -567,8 +555,6 @@ int main()
     printf("tab_floor_close_ms: %.2f\n", floorClose);
     printf("tab_open_over_floor: %.2f\n", floorOpen > 0 ? tabOpenBeside / floorOpen : 0.0);
     printf("tab_close_over_floor: %.2f\n", floorClose > 0 ? tabCloseBeside / floorClose : 0.0);
-    printf("view_size_skip_gain: %.3f\n", skippedViewSizeMs / (tabOpenBeside + skippedViewSizeMs));
-    printf("view_raise_skip_gain: %.3f\n", skippedViewRaiseMs / (tabOpenBeside + skippedViewRaiseMs));
     MeasureTitleChanges();
     printf("tab_bytes: %.0f\n", PerTab((double)before.privateBytes, (double)open.privateBytes));
     printf("tab_working_set_bytes: %.0f\n", PerTab((double)before.workingSet, (double)open.workingSet));
