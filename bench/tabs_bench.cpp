@@ -340,7 +340,8 @@ private:
 // Measured with 100 tabs open.
 double skippedCloseButtonMoveMs = 0;
 
-void RaiseTitleChange(UnitRef view, const std::wstring& title)
+// Raises one of the control's events that carry a single text, as the control raises it.
+void RaiseTextEvent(UnitRef view, DISPID event, const std::wstring& text)
 {
     WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
     if (!webView || !webView->EventSink())
@@ -348,10 +349,10 @@ void RaiseTitleChange(UnitRef view, const std::wstring& title)
     VARIANTARG arg;
     VariantInit(&arg);
     arg.vt = VT_BSTR;
-    arg.bstrVal = SysAllocStringLen(title.data(), (UINT)title.size());
+    arg.bstrVal = SysAllocStringLen(text.data(), (UINT)text.size());
     DISPPARAMS params = {&arg, nullptr, 1, 0};
-    webView->EventSink()->Invoke(DISPID_TITLECHANGE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
-                                 nullptr, nullptr);
+    webView->EventSink()->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                 nullptr);
     SysFreeString(arg.bstrVal);
 }
 
@@ -389,7 +390,7 @@ void MeasureTitleChanges()
         for (int change = 0; change < CHANGES_PER_VISIT; ++change) {
             LARGE_INTEGER from, to;
             QueryPerformanceCounter(&from);
-            RaiseTitleChange(view, L"title " + std::to_wstring(change));
+            RaiseTextEvent(view, DISPID_TITLECHANGE, L"title " + std::to_wstring(change));
             QueryPerformanceCounter(&to);
             costs.push_back(Milliseconds(from, to));
         }
@@ -403,21 +404,6 @@ void MeasureTitleChanges()
     printf("title_change_last_100_ms: %.3f\n", lateMs);
     printf("title_change_last_over_first: %.2f\n", earlyMs > 0 ? lateMs / earlyMs : 0.0);
     printf("close_button_skip_gain: %.3f\n", skippedCloseButtonMoveMs / (earlyMs + skippedCloseButtonMoveMs));
-}
-
-void RaiseStatusChange(UnitRef view, const std::wstring& text)
-{
-    WebView* webView = WebView::FromWindow(UnitWindowHandle(view));
-    if (!webView || !webView->EventSink())
-        return;
-    VARIANTARG arg;
-    VariantInit(&arg);
-    arg.vt = VT_BSTR;
-    arg.bstrVal = SysAllocStringLen(text.data(), (UINT)text.size());
-    DISPPARAMS params = {&arg, nullptr, 1, 0};
-    webView->EventSink()->Invoke(DISPID_STATUSTEXTCHANGE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                 nullptr, nullptr, nullptr);
-    SysFreeString(arg.bstrVal);
 }
 
 double MedianTime(int runs, const std::function<void()>& work)
@@ -443,8 +429,8 @@ void MeasureSkippedWrites(UnitRef view)
     int left = ReadUnitNumber(BrowserForm_TabCloseButton, UnitProperty::Left);
     double closeButton =
         MedianTime(51, [&] { WriteUnitProperty(BrowserForm_TabCloseButton, UnitProperty::Left, left); });
-    RaiseStatusChange(view, L"http://127.0.0.1/status");
-    double status = MedianTime(51, [&] { RaiseStatusChange(view, L"http://127.0.0.1/status"); });
+    RaiseTextEvent(view, DISPID_STATUSTEXTCHANGE, L"http://127.0.0.1/status");
+    double status = MedianTime(51, [&] { RaiseTextEvent(view, DISPID_STATUSTEXTCHANGE, L"http://127.0.0.1/status"); });
     Text shown = ReadUnitText(StatusTextPopup_StatusLabel, UnitProperty::Caption);
     double statusWrite =
         MedianTime(51, [&] { WriteUnitProperty(StatusTextPopup_StatusLabel, UnitProperty::Caption, shown); });
