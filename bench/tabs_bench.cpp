@@ -59,6 +59,17 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
     return (double)(to.QuadPart - from.QuadPart) * 1000.0 / (double)frequency.QuadPart;
 }
 
+// One tab opened as a press on the pseudo-tab opens it, until its view has settled: ms.
+double OpenTabFromPseudoTab()
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
+    SettleView(TabWebViews.back());
+    QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
 struct Usage {
     SIZE_T privateBytes = 0;
     SIZE_T workingSet = 0;
@@ -465,13 +476,9 @@ int main()
     double openTotal = 0;
     std::vector<double> openMs;
     for (int i = 0; i < TAB_COUNT; ++i) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
-        SettleView(TabWebViews.back());
-        QueryPerformanceCounter(&end);
-        openTotal += Milliseconds(start, end);
-        openMs.push_back(Milliseconds(start, end));
+        double ms = OpenTabFromPseudoTab();
+        openTotal += ms;
+        openMs.push_back(ms);
         bare.Cycle();
     }
     PumpMessages(300);
@@ -499,12 +506,7 @@ int main()
     {
         TabFloor floor(UnitWindowHandle(BrowserForm_TabStrip), UnitWindowHandle(BrowserForm_WebView));
         for (int i = 0; i < TAB_COUNT; ++i) {
-            LARGE_INTEGER start, end;
-            QueryPerformanceCounter(&start);
-            BrowserForm_TabStrip_TabPressed(TabCount(BrowserForm_TabStrip) - 1);
-            SettleView(TabWebViews.back());
-            QueryPerformanceCounter(&end);
-            besideFloorOpenMs.push_back(Milliseconds(start, end));
+            besideFloorOpenMs.push_back(OpenTabFromPseudoTab());
             floor.Open();
         }
         PumpMessages(300);
